@@ -1,0 +1,33 @@
+// Search count, money and party level, and the stage write.
+#pragma once
+
+#include <cstdint>
+
+#include "save/catalogue.h"
+#include "save/file.h"
+#include "save/outcome.h"
+
+struct BasicData {
+  std::int32_t search = 0;
+  std::int32_t money = 0;
+  std::int32_t level = 0;
+};
+
+// The three edit texts as typed.
+struct BasicTexts {
+  const char* search;
+  const char* money;
+  const char* level;
+};
+
+// Replaces data with the file's values when the file can be read.
+Outcome ReadBasicData(FileAccess& file, const char* fileName, BasicData& data);
+
+// Converts and limits the texts, then writes them. data takes the written
+// values only when the write reached the file.
+Outcome WriteBasicData(FileAccess& file, const char* fileName, const BasicTexts& texts,
+                       BasicData& data);
+
+// Writes stage row stageRow (-1: none selected) into entry index's file.
+// currentStage and the entry's stage name follow only a stored stage.
+Outcome WriteStage(FileAccess& file, SaveCatalogue& catalogue, int index, int stageRow);

@@ -1,0 +1,29 @@
+// The party files of the save folder, each with the name of its stage.
+#pragma once
+
+#include <cstdint>
+
+#include "save/directory.h"
+#include "save/file.h"
+#include "save/outcome.h"
+#include "vocab/vocabulary.h"
+
+inline constexpr int kMaxSaveEntries = 128;
+inline constexpr char kPartyFilePattern[] = "party???.dat";
+
+struct SaveCatalogue {
+  std::int32_t count = 0;
+  VocabularyRow fileNames[kMaxSaveEntries] = {};
+  // The one stage value last read from or written to any party file.
+  std::uint8_t currentStage = 0;
+  VocabularyRow stageNames[kMaxSaveEntries] = {};
+};
+
+// Rebuilds the catalogue from the current directory; keeps the first 128
+// matches. Returns count.
+int BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue);
+
+// Reads the stage of entry index into currentStage and sets its stage name.
+// A file that cannot be read gets an empty stage name and leaves
+// currentStage as it was.
+Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// Converts an edit's text like a "%d" conversion: leading white space, one
+// optional sign, then ASCII digits up to the first other byte. Returns false
+// and leaves target alone when no digit follows. Numbers beyond the 32-bit
+// range saturate to the nearer bound.
+bool ParseDecimal(const char* text, std::int32_t& target);
+
+// Moves value to the nearer bound of [low, high], the upper bound tested first.
+std::int32_t Limit(std::int32_t value, std::int32_t low, std::int32_t high);

@@ -1,0 +1,57 @@
+// The file seam: every party file access goes through a FileAccess, so that
+// tests can count bytes, refuse modes or fail a step. CFile is the real one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class OpenMode { kRead, kWrite, kReadWrite };
+
+enum class OpenStatus {
+  kOk,
+  kInUse,   // another process holds the file open (sharing violation)
+  kFailed,  // missing, a folder, no access, ...
+};
+
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+
+  // Opens an existing file without sharing; never creates or truncates.
+  virtual OpenStatus Open(const char* name, OpenMode mode) = 0;
+  // Length of the open file, or -1 when it cannot be told.
+  virtual std::int64_t Length() = 0;
+  // Seek from the start of the file.
+  virtual bool Seek(std::int64_t offset) = 0;
+  // Bytes read, or -1 on a read error; fewer than asked at the end of the file.
+  virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
+  // True when all bytes were written.
+  virtual bool Write(const void* buffer, std::size_t size) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+// The platform's file: CreateFileA with share mode 0 and OPEN_EXISTING on
+// Windows, open(2) without O_CREAT/O_TRUNC plus an exclusive lock elsewhere.
+class CFile final : public FileAccess {
+ public:
+  CFile() = default;
+  ~CFile() override;
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  OpenStatus Open(const char* name, OpenMode mode) override;
+  std::int64_t Length() override;
+  bool Seek(std::int64_t offset) override;
+  std::int64_t Read(void* buffer, std::size_t size) override;
+  bool Write(const void* buffer, std::size_t size) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+#else
+  int fd_ = -1;
+#endif
+};
