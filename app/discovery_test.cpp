@@ -1,0 +1,167 @@
+#include "app/discovery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testsupport/sjis.h"
+
+namespace {
+
+struct ProcessExit {
+  int status;
+};
+
+// A scripted file system and player: folders that exist, folders that hold
+// the game, the answers to the question and the folders picked in the browser.
+class FakePlatform : public StartupPlatform {
+ public:
+  std::string current = "C:\\somewhere";
+  std::set<std::string> folders = {"C:\\somewhere"};
+  std::set<std::string> gameFolders;
+  std::deque<bool> answers;       // true = Yes
+  std::deque<std::string> picks;  // "" = cancelled
+  std::vector<std::string> questions, titles, tested;
+
+  bool EntryExists(const char* name) override {
+    tested.push_back(current);
+    return std::strcmp(name, "vERtKA.exe") == 0 && gameFolders.count(current) > 0;
+  }
+  bool AskYesNo(const char* question) override {
+    questions.push_back(question);
+    EXPECT_FALSE(answers.empty()) << "unexpected question";
+    if (answers.empty()) return false;
+    bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
+  bool BrowseForFolder(const char* title, char* path, std::size_t size) override {
+    titles.push_back(title);
+    EXPECT_FALSE(picks.empty()) << "unexpected browser";
+    std::string pick = picks.empty() ? "" : picks.front();
+    if (!picks.empty()) picks.pop_front();
+    if (pick.empty()) return false;
+    std::snprintf(path, size, "%s", pick.c_str());
+    return true;
+  }
+  bool SetCurrentDir(const char* path) override {
+    std::string p = path;
+    // The save folder is named with a trailing separator.
+    if (p.size() > 3 && p.back() == '\\') p.pop_back();
+    if (!folders.count(p)) return false;
+    current = p;
+    return true;
+  }
+  bool GetCurrentDir(char* path, std::size_t size) override {
+    if (current.size() + 1 > size) return false;
+    std::memcpy(path, current.c_str(), current.size() + 1);
+    return true;
+  }
+  void Exit(int status) override { throw ProcessExit{status}; }
+
+  void AddGame(const std::string& folder, bool withSaveFolder = true) {
+    folders.insert(folder);
+    gameFolders.insert(folder);
+    if (withSaveFolder) folders.insert(folder + (folder.back() == '\\' ? "save" : "\\save"));
+  }
+};
+
+TEST(DiscoverGameFolder, StartedInGameFolderEntersSaveFolderWithoutAsking) {
+  FakePlatform platform;
+  platform.current = "C:\\Game";
+  platform.AddGame("C:\\Game");
+  char saveDir[kPathBufferSize];
+  DiscoverGameFolder(platform, saveDir);
+  EXPECT_STREQ(saveDir, "C:\\Game\\save\\");
+  EXPECT_EQ(platform.current, "C:\\Game\\save");
+  EXPECT_TRUE(platform.questions.empty());
+}
+
+TEST(DiscoverGameFolder, NoAtFirstQuestionEndsWithStatus3) {
+  FakePlatform platform;
+  platform.answers = {false};
+  char saveDir[kPathBufferSize];
+  try {
+    DiscoverGameFolder(platform, saveDir);
+    FAIL() << "discovery returned";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 3);
+  }
+  EXPECT_TRUE(platform.titles.empty());
+  EXPECT_EQ(platform.current, "C:\\somewhere");
+  ASSERT_EQ(platform.questions.size(), 1u);
+}
+
+TEST(DiscoverGameFolder, CancelledBrowserAsksAgainThenNoExits) {
+  FakePlatform platform;
+  platform.answers = {true, true, false};
+  platform.picks = {"", ""};
+  char saveDir[kPathBufferSize];
+  EXPECT_THROW(DiscoverGameFolder(platform, saveDir), ProcessExit);
+  EXPECT_EQ(platform.titles.size(), 2u);
+  EXPECT_EQ(platform.questions.size(), 3u);
+  EXPECT_EQ(platform.current, "C:\\somewhere");
+}
+
+TEST(DiscoverGameFolder, FolderWithoutGameStaysCurrentUntilTheGameIsPicked) {
+  FakePlatform platform;
+  platform.folders.insert("D:\\Other");
+  platform.AddGame("D:\\Games\\Vertica");
+  platform.answers = {true, true};
+  platform.picks = {"D:\\Other", "D:\\Games\\Vertica"};
+  char saveDir[kPathBufferSize];
+  DiscoverGameFolder(platform, saveDir);
+  EXPECT_EQ(platform.tested,
+            (std::vector<std::string>{"C:\\somewhere", "D:\\Other", "D:\\Games\\Vertica"}));
+  EXPECT_STREQ(saveDir, "D:\\Games\\Vertica\\save\\");
+  EXPECT_EQ(platform.current, "D:\\Games\\Vertica\\save");
+  ASSERT_EQ(platform.questions.size(), 2u);
+  EXPECT_EQ(platform.questions[0],
+            Sjis(u8"vERtKA.exe が見つかりません．ヴェルティカを探しますか？"));
+  EXPECT_EQ(platform.titles[0], Sjis(u8"ヴェルティカをインストールしたフォルダを選択して下さい．"));
+}
+
+TEST(DiscoverGameFolder, GameFolderWithoutSaveFolderStaysCurrent) {
+  FakePlatform platform;
+  platform.current = "C:\\Game";
+  platform.AddGame("C:\\Game", /*withSaveFolder=*/false);
+  char saveDir[kPathBufferSize];
+  DiscoverGameFolder(platform, saveDir);
+  EXPECT_STREQ(saveDir, "C:\\Game\\save\\");
+  EXPECT_EQ(platform.current, "C:\\Game");
+}
+
+TEST(DiscoverGameFolder, DriveRootGivesTwoSeparators) {
+  FakePlatform platform;
+  platform.current = "E:\\";
+  platform.AddGame("E:\\");
+  char saveDir[kPathBufferSize];
+  DiscoverGameFolder(platform, saveDir);
+  EXPECT_STREQ(saveDir, "E:\\\\save\\");
+}
+
+// The buffers hold 511 characters; "\save\" needs six of them.
+TEST(DiscoverGameFolder, PathTooLongForTheBuffersStaysInGameFolder) {
+  for (std::size_t length : {505u, 506u, 511u, 600u}) {
+    FakePlatform platform;
+    std::string game = "C:\\" + std::string(length - 3, 'g');
+    platform.current = game;
+    platform.AddGame(game);
+    char saveDir[kPathBufferSize];
+    std::memset(saveDir, 'x', sizeof saveDir);
+    DiscoverGameFolder(platform, saveDir);
+    if (length <= 505) {
+      EXPECT_EQ(std::string(saveDir), game + "\\save\\") << length;
+      EXPECT_EQ(platform.current, game + "\\save") << length;
+    } else {
+      EXPECT_STREQ(saveDir, "") << length;
+      EXPECT_EQ(platform.current, game) << length;
+    }
+  }
+}
+
+}  // namespace
