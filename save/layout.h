@@ -9,7 +9,8 @@ inline constexpr std::int32_t kBasicDataOffsets[3] = {1908, 1776, 48};
 enum BasicField { kBasicSearch = 0, kBasicMoney = 1, kBasicLevel = 2 };
 
 // Member slot s starts at 4 + 160 * s.
-inline constexpr std::uint16_t kMemberSlotOffsets[9] = {4, 164, 324, 484, 644, 804, 964, 1124, 1284};
+inline constexpr std::uint16_t kMemberSlotOffsets[9] = {4,   164, 324,  484, 644,
+                                                        804, 964, 1124, 1284};
 inline constexpr int kMemberSlotCount = 9;
 
 // Offsets inside a slot: character, name, class, attribute, level, movement,

@@ -25,7 +25,9 @@ struct Roster {
 };
 
 // What the extended panel shows when the write button is pressed. A row of
-// -1 means the combo has no selection.
+// -1 (or any row outside its table) means the combo has no selection: the
+// file keeps that byte (for the character also its name field), and a skill
+// without a row is stored as no skill.
 struct MemberInput {
   int characterRow = -1;
   int classRow = -1;

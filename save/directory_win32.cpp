@@ -1,0 +1,17 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "save/directory.h"
+
+void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (!visitor.Visit(name)) break;
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+}

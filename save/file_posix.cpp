@@ -1,0 +1,100 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "save/file.h"
+
+namespace {
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kWrite:
+      return O_WRONLY;
+    case OpenMode::kReadWrite:
+      return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+CFile::~CFile() { Close(); }
+
+OpenStatus CFile::Open(const char* name, OpenMode mode) {
+  Close();
+  // Never O_CREAT or O_TRUNC: only an existing file opens, and it keeps its length.
+  int fd;
+  do {
+    fd = ::open(name, OpenFlags(mode) | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenStatus::kFailed;
+
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return OpenStatus::kFailed;
+  }
+  // An exclusive lock stands in for Windows' share mode 0.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool inUse = errno == EWOULDBLOCK;
+    ::close(fd);
+    return inUse ? OpenStatus::kInUse : OpenStatus::kFailed;
+  }
+  fd_ = fd;
+  return OpenStatus::kOk;
+}
+
+std::int64_t CFile::Length() {
+  struct stat info;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool CFile::Seek(std::int64_t offset) {
+  if (fd_ < 0 || offset < 0) return false;
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+std::int64_t CFile::Read(void* buffer, std::size_t size) {
+  if (fd_ < 0) return -1;
+  char* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd_, out + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;  // end of file
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool CFile::Write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) return false;
+  const char* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(fd_, in + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void CFile::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // also drops the lock
+  fd_ = -1;
+}
+
+bool CFile::IsOpen() const { return fd_ >= 0; }

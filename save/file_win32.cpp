@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include "save/file.h"
+
+namespace {
+
+DWORD DesiredAccess(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return GENERIC_READ;
+    case OpenMode::kWrite:
+      return GENERIC_WRITE;
+    case OpenMode::kReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+// Windows does not read or write more than a DWORD's worth at once.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+}  // namespace
+
+CFile::~CFile() { Close(); }
+
+OpenStatus CFile::Open(const char* name, OpenMode mode) {
+  Close();
+  // Share mode 0: no one else may open the file while we hold it. OPEN_EXISTING
+  // never creates or truncates; a folder fails to open without backup semantics.
+  HANDLE handle = ::CreateFileA(name, DesiredAccess(mode), 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? OpenStatus::kInUse : OpenStatus::kFailed;
+  }
+  handle_ = handle;
+  return OpenStatus::kOk;
+}
+
+std::int64_t CFile::Length() {
+  LARGE_INTEGER size;
+  if (!IsOpen() || !::GetFileSizeEx(handle_, &size)) return -1;
+  return size.QuadPart;
+}
+
+bool CFile::Seek(std::int64_t offset) {
+  if (!IsOpen() || offset < 0) return false;
+  LARGE_INTEGER position;
+  position.QuadPart = offset;
+  return ::SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) != 0;
+}
+
+std::int64_t CFile::Read(void* buffer, std::size_t size) {
+  if (!IsOpen()) return -1;
+  char* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t chunk = size - done < kMaxChunk ? size - done : kMaxChunk;
+    DWORD got = 0;
+    if (!::ReadFile(handle_, out + done, static_cast<DWORD>(chunk), &got, nullptr)) return -1;
+    if (got == 0) break;  // end of file
+    done += got;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool CFile::Write(const void* buffer, std::size_t size) {
+  if (!IsOpen()) return false;
+  const char* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t chunk = size - done < kMaxChunk ? size - done : kMaxChunk;
+    DWORD put = 0;
+    if (!::WriteFile(handle_, in + done, static_cast<DWORD>(chunk), &put, nullptr) || put == 0) {
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+void CFile::Close() {
+  if (!IsOpen()) return;
+  ::CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool CFile::IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }

@@ -1,0 +1,505 @@
+// Reads and writes of party files that open: what each operation takes from
+// and leaves in the file, and the limits and checks in front of a write.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/file.h"
+#include "save/roster.h"
+#include "test_support.h"
+
+namespace {
+
+class PartyFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  CFile cfile_;
+  ProbeFile file_{cfile_};
+  std::unique_ptr<HeldState> held_ = MakeHeldState();
+  ScriptedDialog dialog_;
+};
+
+TEST_F(PartyFileTest, ReadBasicDataTakesTheStoredValues) {
+  struct Case {
+    std::uint8_t search;
+    Bytes money;
+    std::uint8_t level;
+    BasicData read;
+  };
+  const Case cases[] = {
+      {200, {16, 39}, 42, {200, 10000, 42}},
+      {0, {255, 255}, 255, {0, 65535, 255}},
+      {20, {44, 1}, 1, {20, 300, 1}},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = RandomBytes(kLayoutSize, 11);
+    bytes[kAtSearch] = c.search;
+    Put(bytes, kAtMoney, c.money);
+    bytes[kAtPartyLevel] = c.level;
+    WriteFileBytes(kPartyName, bytes);
+    file_.accesses.clear();
+
+    BasicData data{-1, -1, -1};
+    ASSERT_EQ(ReadBasicData(file_, kPartyName, data), Outcome::kDone);
+    EXPECT_EQ(data.search, c.read.search);
+    EXPECT_EQ(data.money, c.read.money);
+    EXPECT_EQ(data.level, c.read.level);
+    EXPECT_FALSE(file_.IsOpen());
+    // One seek and one read of the field's width per field.
+    const std::vector<Access> reads = {
+        {'r', kAtSearch, 1}, {'r', kAtMoney, 2}, {'r', kAtPartyLevel, 1}};
+    EXPECT_EQ(file_.accesses, reads);
+  }
+}
+
+TEST_F(PartyFileTest, ReadMemberTakesTheFirstByteOfEachField) {
+  const Bytes storedSkills[kSkillCount] = {{255, 255, 255, 255}, {5, 1, 0, 0},      {0, 0, 0, 0},
+                                           {82, 0, 0, 0},        {83, 0, 0, 0},     {44, 0, 0, 0},
+                                           {255, 0, 0, 0},       {1, 255, 255, 255}};
+  const std::uint8_t readSkills[kSkillCount] = {255, 5, 0, 82, 83, 44, 255, 1};
+  for (int slot : {0, 4, 8}) {
+    Bytes bytes = RandomBytes(kLayoutSize, 12);
+    const std::int64_t o = SlotAt(slot);
+    bytes[o + kAtClass] = 6;
+    bytes[o + kAtAttribute] = 3;
+    bytes[o + kAtLevel] = 99;
+    bytes[o + kAtMovement] = 7;
+    bytes[o + kAtJump] = 200;
+    for (int k = 0; k < kSkillCount; ++k) Put(bytes, SkillAt(slot, k), storedSkills[k]);
+    WriteFileBytes(kPartyName, bytes);
+    held_ = MakeHeldState();
+    file_.accesses.clear();
+
+    // Character and name come from the roster alone; nothing else changes.
+    auto expected = std::make_unique<HeldState>(*held_);
+    MemberRecord& member = expected->roster.members[slot];
+    member.classIndex = 6;
+    member.attribute = 3;
+    member.level = 99;
+    member.movement = 7;
+    member.jump = 200;
+    std::memcpy(member.skills, readSkills, sizeof readSkills);
+
+    ASSERT_EQ(ReadMember(file_, kPartyName, slot, held_->roster), Outcome::kDone) << slot;
+    EXPECT_TRUE(SameHeld(*held_, *expected)) << "slot " << slot;
+    std::vector<Access> reads = {{'r', o + kAtClass, 1},
+                                 {'r', o + kAtAttribute, 1},
+                                 {'r', o + kAtLevel, 1},
+                                 {'r', o + kAtMovement, 1},
+                                 {'r', o + kAtJump, 1}};
+    for (int k = 0; k < kSkillCount; ++k) reads.push_back({'r', SkillAt(slot, k), 1});
+    EXPECT_EQ(file_.accesses, reads) << "slot " << slot;
+  }
+}
+
+TEST_F(PartyFileTest, RosterEndsAtTheFirstRosterEnd) {
+  struct Case {
+    const char* label;
+    std::array<int, kMemberSlotCount> characters;
+    int count;
+    std::vector<const char*> names;
+  };
+  const Case cases[] = {
+      {"empty", {255, 1, 3, 4, 5, 6, 7, 8, 9}, 0, {}},
+      {"three", {1, 31, 5, 255, 7, 255, 9, 10, 11}, 3, {"ミリアナ", "ランディス", "アルディーヌ"}},
+      {"full",
+       {1, 3, 4, 5, 6, 7, 8, 9, 10},
+       9,
+       {"ミリアナ", "ラッセ", "キリノア", "アルディーヌ", "タニア", "アスティア", "アンバード",
+        "パメラ", "カレラ"}},
+      {"without rows", {0, 32, 254, 255, 1, 1, 1, 1, 1}, 3, {"--------", "", ""}},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = RandomBytes(kLayoutSize, 13);
+    for (int s = 0; s < kMemberSlotCount; ++s) {
+      bytes[SlotAt(s) + kAtCharacter] = static_cast<std::uint8_t>(c.characters[s]);
+    }
+    bytes[SlotAt(kMemberSlotCount)] = 255;  // right behind slot 8: never read
+    WriteFileBytes(kPartyName, bytes);
+    held_ = MakeHeldState();
+    const auto before = std::make_unique<HeldState>(*held_);
+    file_.accesses.clear();
+
+    ASSERT_EQ(ReadRoster(file_, kPartyName, held_->roster), Outcome::kDone) << c.label;
+    EXPECT_EQ(held_->roster.count, c.count) << c.label;
+    for (int s = 0; s < kMemberSlotCount; ++s) {
+      const MemberRecord& member = held_->roster.members[s];
+      MemberRecord expected = before->roster.members[s];
+      if (s < c.count) {
+        // Only character and name change.
+        expected.character = static_cast<std::uint8_t>(c.characters[s]);
+        std::memset(expected.name, 0, sizeof expected.name);
+        std::strcpy(expected.name, c.names[s]);
+      }
+      EXPECT_TRUE(SameRecord(member, expected)) << c.label << " slot " << s << " " << member.name;
+    }
+    std::vector<Access> reads;
+    for (int s = 0; s < kMemberSlotCount && s <= c.count; ++s) reads.push_back({'r', SlotAt(s), 1});
+    EXPECT_EQ(file_.accesses, reads) << c.label;
+  }
+}
+
+// The fields a write must leave, in the order written.
+using Fields = std::vector<std::pair<std::int64_t, Bytes>>;
+
+// -1 (or nullptr) for a field that must not be written.
+Fields MemberFields(int slot, int character, const char* name, int classIndex, int attribute,
+                    int level, int movement, int jump, const std::array<int, kSkillCount>& skills) {
+  const std::int64_t o = SlotAt(slot);
+  auto byte = [](int value) { return Bytes{static_cast<std::uint8_t>(value)}; };
+  Fields fields;
+  if (character >= 0) {
+    fields.push_back({o + kAtCharacter, byte(character)});
+    fields.push_back({o + kAtName, NameField(name)});
+  }
+  if (classIndex >= 0) fields.push_back({o + kAtClass, byte(classIndex)});
+  if (attribute >= 0) fields.push_back({o + kAtAttribute, byte(attribute)});
+  fields.push_back({o + kAtLevel, byte(level)});
+  fields.push_back({o + kAtMovement, byte(movement)});
+  fields.push_back({o + kAtJump, byte(jump)});
+  for (int k = 0; k < kSkillCount; ++k) fields.push_back({SkillAt(slot, k), SkillBytes(skills[k])});
+  return fields;
+}
+
+constexpr std::array<int, kSkillCount> kNoSkills = {255, 255, 255, 255, 255, 255, 255, 255};
+
+struct WriteCase {
+  const char* label;
+  Outcome (*write)(FileAccess&, HeldState&, ScriptedDialog&);
+  Outcome outcome;
+  Fields fields;
+};
+
+TEST_F(PartyFileTest, WritesChangeOnlyTheirFields) {
+  const WriteCase cases[] = {
+      {"basic data",
+       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
+         return WriteBasicData(f, kPartyName, {"7", "300", "42"}, h.basic);
+       },
+       Outcome::kDone,
+       {{kAtSearch, {7}}, {kAtMoney, {44, 1}}, {kAtPartyLevel, {42}}}},
+      {"stage row 25",
+       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
+         return WriteStage(f, h.catalogue, 0, 25);
+       },
+       Outcome::kDone,
+       {{kAtStage, {25}}}},
+      {"stage without a row",
+       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
+         return WriteStage(f, h.catalogue, 0, -1);
+       },
+       Outcome::kNoSelection,
+       {}},
+      {"slot 0, every combo selected",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{5, 6, 5, "50", "5", "4", {0, 5, 83, -1, 82, 43, 44, 1}};
+         return WriteMember(f, kPartyName, 0, input, d, h.roster);
+       },
+       Outcome::kDone,
+       MemberFields(0, 5, "アルディーヌ", 6, 6, 50, 5, 4, {0, 5, 255, 255, 82, 43, 44, 1})},
+      {"slot 8, every combo selected",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{16, 0, 0, "99", "9", "8", {83, 83, 83, 83, 83, 83, 83, 83}};
+         return WriteMember(f, kPartyName, 8, input, d, h.roster);
+       },
+       Outcome::kDone, MemberFields(8, 16, "メイ", 0, 1, 99, 9, 8, kNoSkills)},
+      {"slot 3, no character, class, attribute or skill selected",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{-1, -1, -1, "7", "3", "2"};
+         return WriteMember(f, kPartyName, 3, input, d, h.roster);
+       },
+       Outcome::kDone, MemberFields(3, -1, nullptr, -1, -1, 7, 3, 2, kNoSkills)},
+      {"slot 0, row 31 and no attribute",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{31, 2, -1, "1", "3", "2", {0, 1, 2, 3, 4, 5, 6, 7}};
+         return WriteMember(f, kPartyName, 0, input, d, h.roster);
+       },
+       Outcome::kDone, MemberFields(0, 31, "ランディス", 2, -1, 1, 3, 2, {0, 1, 2, 3, 4, 5, 6, 7})},
+      {"slot 4, rows outside their tables",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{32, 7, 6, "20", "4", "3", {84, 10, -1, -1, -1, -1, -1, 200}};
+         return WriteMember(f, kPartyName, 4, input, d, h.roster);
+       },
+       Outcome::kDone,
+       MemberFields(4, -1, nullptr, -1, -1, 20, 4, 3, {255, 10, 255, 255, 255, 255, 255, 255})},
+      {"slot 3, row 31 refused",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         const MemberInput input{31, 2, 2, "50", "5", "4"};
+         return WriteMember(f, kPartyName, 3, input, d, h.roster);
+       },
+       Outcome::kRefused,
+       {}},
+      {"slot 5, declined",
+       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+         d.answer = false;
+         const MemberInput input{3, 2, 2, "50", "5", "4"};
+         return WriteMember(f, kPartyName, 5, input, d, h.roster);
+       },
+       Outcome::kDeclined,
+       {}},
+  };
+  for (std::size_t size : {kLayoutSize, std::size_t{2600}}) {
+    for (const WriteCase& c : cases) {
+      const Bytes original = RandomBytes(size, static_cast<std::uint32_t>(size));
+      WriteFileBytes(kPartyName, original);
+      held_ = MakeHeldState();
+      dialog_ = ScriptedDialog();
+      file_.accesses.clear();
+
+      EXPECT_EQ(c.write(file_, *held_, dialog_), c.outcome) << c.label;
+      EXPECT_FALSE(file_.IsOpen()) << c.label;
+      Bytes expected = original;
+      std::vector<Access> writes;
+      for (const auto& [offset, bytes] : c.fields) {
+        Put(expected, offset, bytes);
+        writes.push_back({'w', offset, bytes.size()});
+      }
+      const Bytes after = ReadFileBytes(kPartyName);
+      ASSERT_EQ(after.size(), size) << c.label;
+      for (std::size_t i = 0; i < size; ++i) {
+        ASSERT_EQ(after[i], expected[i]) << c.label << ", size " << size << ", offset " << i;
+      }
+      // Each field is written once, right after a seek to it, even where the
+      // random content already held the new byte.
+      EXPECT_EQ(file_.Writes(), writes) << c.label;
+    }
+  }
+}
+
+enum class Field { kSearch, kMoney, kPartyLevel, kMemberLevel, kMovement, kJump };
+
+struct LimitCase {
+  Field field;
+  const char* text;
+  std::int32_t held;  // the value before the write
+  std::int32_t stored;
+};
+
+TEST_F(PartyFileTest, TypedNumbersAreLimitedNotRefused) {
+  const LimitCase cases[] = {
+      {Field::kSearch, "25", 1, 20},
+      {Field::kSearch, "-1", 1, 0},
+      {Field::kSearch, "20", 1, 20},
+      {Field::kSearch, "15abc", 1, 15},
+      {Field::kSearch, " +7", 1, 7},
+      {Field::kSearch, "", 9, 9},
+      {Field::kSearch, "abc", 200, 20},  // a held value is limited too
+      {Field::kSearch, "-", 3, 3},
+      {Field::kSearch, "１５", 4, 4},
+      {Field::kSearch, "99999999999", 1, 20},
+      {Field::kMoney, "12345", 1, 10000},
+      {Field::kMoney, "10000", 1, 10000},
+      {Field::kMoney, "9999", 1, 9999},
+      {Field::kMoney, "-50", 1, 0},
+      {Field::kMoney, "300", 1, 300},
+      {Field::kMoney, "", 50000, 10000},
+      {Field::kMoney, "-99999999999", 1, 0},
+      {Field::kPartyLevel, "100", 1, 99},
+      {Field::kPartyLevel, "99", 1, 99},
+      {Field::kPartyLevel, "0", 50, 1},
+      {Field::kPartyLevel, "abc", 0, 1},
+      {Field::kMemberLevel, "150", 10, 99},
+      {Field::kMemberLevel, "0", 10, 1},
+      {Field::kMemberLevel, "-3", 10, 1},
+      {Field::kMemberLevel, "300", 10, 99},
+      {Field::kMemberLevel, "", 42, 42},
+      {Field::kMemberLevel, "4294967297", 10, 99},
+      {Field::kMovement, "12", 5, 9},
+      {Field::kMovement, "1", 5, 3},
+      {Field::kMovement, "abc", 200, 9},
+      {Field::kJump, "9", 4, 8},
+      {Field::kJump, "0", 4, 2},
+      {Field::kJump, "\t5x", 4, 5},
+  };
+  constexpr int kSlot = 2;
+  for (const LimitCase& c : cases) {
+    const std::string label = std::string("text \"") + c.text + "\" held " + std::to_string(c.held);
+    WriteFileBytes(kPartyName, RandomBytes(kLayoutSize, 14));
+    held_ = MakeHeldState();
+    dialog_ = ScriptedDialog();
+    std::int32_t storedValue = -1;
+    std::int32_t heldValue = -1;
+    if (c.field == Field::kSearch || c.field == Field::kMoney || c.field == Field::kPartyLevel) {
+      BasicData& basic = held_->basic;
+      basic = {5, 500, 10};
+      BasicTexts texts = {"", "", ""};
+      std::int32_t* field = nullptr;
+      switch (c.field) {
+        case Field::kSearch:
+          texts.search = c.text;
+          field = &basic.search;
+          break;
+        case Field::kMoney:
+          texts.money = c.text;
+          field = &basic.money;
+          break;
+        default:
+          texts.level = c.text;
+          field = &basic.level;
+          break;
+      }
+      *field = c.held;
+      ASSERT_EQ(WriteBasicData(file_, kPartyName, texts, basic), Outcome::kDone) << label;
+      const Bytes after = ReadFileBytes(kPartyName);
+      switch (c.field) {
+        case Field::kSearch:
+          storedValue = after[kAtSearch];
+          break;
+        case Field::kMoney:
+          storedValue = after[kAtMoney] + 256 * after[kAtMoney + 1];
+          break;
+        default:
+          storedValue = after[kAtPartyLevel];
+          break;
+      }
+      heldValue = *field;
+    } else {
+      MemberRecord& member = held_->roster.members[kSlot];
+      member.level = 10;
+      member.movement = 5;
+      member.jump = 4;
+      MemberInput input;
+      std::uint8_t* field = nullptr;
+      const std::int32_t* shown = nullptr;
+      std::int64_t offset = SlotAt(kSlot);
+      switch (c.field) {
+        case Field::kMemberLevel:
+          input.levelText = c.text;
+          field = &member.level;
+          shown = &dialog_.level;
+          offset += kAtLevel;
+          break;
+        case Field::kMovement:
+          input.movementText = c.text;
+          field = &member.movement;
+          shown = &dialog_.movement;
+          offset += kAtMovement;
+          break;
+        default:
+          input.jumpText = c.text;
+          field = &member.jump;
+          shown = &dialog_.jump;
+          offset += kAtJump;
+          break;
+      }
+      *field = static_cast<std::uint8_t>(c.held);
+      ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster),
+                Outcome::kDone)
+          << label;
+      EXPECT_EQ(*shown, c.stored) << label;
+      storedValue = ReadFileBytes(kPartyName)[offset];
+      heldValue = *field;
+    }
+    EXPECT_EQ(storedValue, c.stored) << label;
+    EXPECT_EQ(heldValue, c.stored) << label;
+  }
+}
+
+TEST_F(PartyFileTest, PartyLevelIsTheLevelOfSlotZero) {
+  WriteFileBytes(kPartyName, RandomBytes(kLayoutSize, 15));
+  ASSERT_EQ(WriteBasicData(file_, kPartyName, {"3", "100", "42"}, held_->basic), Outcome::kDone);
+  ASSERT_EQ(ReadMember(file_, kPartyName, 0, held_->roster), Outcome::kDone);
+  EXPECT_EQ(held_->roster.members[0].level, 42);
+
+  const MemberInput input{-1, -1, -1, "77", "5", "4"};
+  ASSERT_EQ(WriteMember(file_, kPartyName, 0, input, dialog_, held_->roster), Outcome::kDone);
+  ASSERT_EQ(ReadBasicData(file_, kPartyName, held_->basic), Outcome::kDone);
+  EXPECT_EQ(held_->basic.level, 77);
+}
+
+TEST_F(PartyFileTest, CharacterRuleRefusesBeforeAnythingChanges) {
+  struct Case {
+    int row;
+    int slot;
+    const char* refusedName;  // nullptr when accepted
+  };
+  std::vector<Case> cases = {{31, 0, nullptr}, {1, 8, nullptr}, {3, 0, nullptr}, {30, 5, nullptr}};
+  for (int slot = 0; slot < kMemberSlotCount; ++slot) {
+    cases.push_back({0, slot, "--------"});
+    cases.push_back({2, slot, "--------"});
+    if (slot > 0) cases.push_back({31, slot, "ランディス"});
+  }
+  for (const Case& c : cases) {
+    const std::string label = "row " + std::to_string(c.row) + " slot " + std::to_string(c.slot);
+    const Bytes original = RandomBytes(kLayoutSize, 16);
+    WriteFileBytes(kPartyName, original);
+    held_ = MakeHeldState();
+    const auto before = std::make_unique<HeldState>(*held_);
+    dialog_ = ScriptedDialog();
+    file_.opens.clear();
+
+    const MemberInput input{c.row, 1, 1, "150", "12", "0"};
+    const Outcome outcome = WriteMember(file_, kPartyName, c.slot, input, dialog_, held_->roster);
+    if (c.refusedName != nullptr) {
+      EXPECT_EQ(outcome, Outcome::kRefused) << label;
+      EXPECT_EQ(dialog_.calls, "R") << label;
+      EXPECT_EQ(dialog_.refusal,
+                std::string("[") + c.refusedName + "]は有効なキャラクターではありません.")
+          << label;
+      EXPECT_TRUE(file_.opens.empty()) << label;
+      EXPECT_EQ(ReadFileBytes(kPartyName), original) << label;
+      EXPECT_TRUE(SameHeld(*held_, *before)) << label;
+    } else {
+      EXPECT_EQ(outcome, Outcome::kDone) << label;
+      EXPECT_EQ(dialog_.calls, "LC") << label;
+      EXPECT_EQ(ReadFileBytes(kPartyName)[SlotAt(c.slot) + kAtCharacter], c.row) << label;
+      EXPECT_EQ(held_->roster.members[c.slot].character, c.row) << label;
+    }
+  }
+}
+
+TEST_F(PartyFileTest, MemberWriteAsksBeforeWriting) {
+  constexpr int kSlot = 4;
+  const Bytes original = RandomBytes(kLayoutSize, 17);
+  WriteFileBytes(kPartyName, original);
+  MemberInput input{5, 3, 1, "150", "12", "0", {5, 83, -1, 0, 0, 0, 0, 82}};
+
+  // No: the edits show the limited numbers, yet neither file nor held record changes.
+  const auto before = std::make_unique<HeldState>(*held_);
+  dialog_.answer = false;
+  EXPECT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster),
+            Outcome::kDeclined);
+  EXPECT_EQ(dialog_.calls, "LC");
+  EXPECT_EQ(dialog_.level, 99);
+  EXPECT_EQ(dialog_.movement, 9);
+  EXPECT_EQ(dialog_.jump, 2);
+  EXPECT_EQ(dialog_.question, "表示されている設定に書き換えて宜しいですか？");
+  EXPECT_TRUE(file_.opens.empty());
+  EXPECT_EQ(ReadFileBytes(kPartyName), original);
+  EXPECT_TRUE(SameHeld(*held_, *before));
+
+  // Yes: the slot's held record becomes what was written.
+  dialog_ = ScriptedDialog();
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster), Outcome::kDone);
+  const auto expected = std::make_unique<HeldState>(*before);
+  MemberRecord& member = expected->roster.members[kSlot];
+  member.character = 5;
+  std::memset(member.name, 0, sizeof member.name);
+  std::strcpy(member.name, "アルディーヌ");
+  member.classIndex = 3;
+  member.attribute = 2;
+  member.level = 99;
+  member.movement = 9;
+  member.jump = 2;
+  const std::uint8_t skills[kSkillCount] = {5, 255, 255, 0, 0, 0, 0, 82};
+  std::memcpy(member.skills, skills, sizeof skills);
+  EXPECT_TRUE(SameHeld(*held_, *expected));
+
+  // A 4-byte name over the 12-byte one leaves zeros behind it.
+  input.characterRow = 16;
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster), Outcome::kDone);
+  const Bytes after = ReadFileBytes(kPartyName);
+  const Bytes name(after.begin() + SlotAt(kSlot) + kAtName,
+                   after.begin() + SlotAt(kSlot) + kAtName + 16);
+  EXPECT_EQ(Bytes(name.begin(), name.begin() + 4), Bytes({0x83, 0x81, 0x83, 0x43}));  // メイ
+  EXPECT_EQ(Bytes(name.begin() + 4, name.end()), Bytes(12, 0));
+  EXPECT_STREQ(held_->roster.members[kSlot].name, "メイ");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "save/party_io.h"
+
+TempFolder::TempFolder() {
+  previous_ = std::filesystem::current_path();
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device device;
+  std::mt19937_64 random(
+      device() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("yrrn-save-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      break;
+    }
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder");
+  std::filesystem::current_path(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
+  return bytes;
+}
+
+void WriteFileBytes(const char* name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error(std::string("cannot write ") + name);
+}
+
+Bytes ReadFileBytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string("cannot read ") + name);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Put(Bytes& bytes, std::int64_t offset, const Bytes& values) {
+  std::copy(values.begin(), values.end(), bytes.begin() + offset);
+}
+
+Bytes NameField(const char* name) {
+  Bytes field(16, 0);
+  std::memcpy(field.data(), name, std::strlen(name));
+  return field;
+}
+
+Bytes SkillBytes(int value) {
+  if (value == 255) return {255, 255, 255, 255};
+  return {static_cast<std::uint8_t>(value), 0, 0, 0};
+}
+
+void PrintTo(const Access& access, std::ostream* os) {
+  *os << access.kind << '@' << access.offset << '+' << access.size;
+}
+
+std::vector<Access> ProbeFile::Writes() const {
+  std::vector<Access> writes;
+  for (const Access& access : accesses) {
+    if (access.kind == 'w') writes.push_back(access);
+  }
+  return writes;
+}
+
+OpenStatus ProbeFile::Open(const char* name, OpenMode mode) {
+  opens.push_back(mode);
+  seekedTo_ = -1;
+  if (refuseWrite && mode != OpenMode::kRead) return OpenStatus::kFailed;
+  return inner_.Open(name, mode);
+}
+
+std::int64_t ProbeFile::Length() { return failLength ? -1 : inner_.Length(); }
+
+bool ProbeFile::Seek(std::int64_t offset) {
+  seekedTo_ = -1;
+  if (++seeks_ == failSeekAt || !inner_.Seek(offset)) return false;
+  seekedTo_ = offset;
+  return true;
+}
+
+std::int64_t ProbeFile::Read(void* buffer, std::size_t size) {
+  accesses.push_back({'r', seekedTo_, size});
+  seekedTo_ = -1;
+  if (++reads_ == failReadAt) return -1;
+  return inner_.Read(buffer, size);
+}
+
+bool ProbeFile::Write(const void* buffer, std::size_t size) {
+  accesses.push_back({'w', seekedTo_, size});
+  seekedTo_ = -1;
+  if (++writes_ == failWriteAt) return false;
+  return inner_.Write(buffer, size);
+}
+
+void ProbeFile::Close() { inner_.Close(); }
+
+bool ProbeFile::IsOpen() const { return inner_.IsOpen(); }
+
+void ScriptedDialog::ShowRefusal(const char* message) {
+  calls += 'R';
+  refusal = message;
+}
+
+void ScriptedDialog::ShowLimited(std::int32_t shownLevel, std::int32_t shownMovement,
+                                 std::int32_t shownJump) {
+  calls += 'L';
+  level = shownLevel;
+  movement = shownMovement;
+  jump = shownJump;
+}
+
+bool ScriptedDialog::Confirm(const char* text) {
+  calls += 'C';
+  question = text;
+  return answer;
+}
+
+std::unique_ptr<HeldState> MakeHeldState() {
+  auto held = std::make_unique<HeldState>();
+  held->catalogue.count = 1;
+  CopyText(held->catalogue.fileNames[0], kVocabularyRowSize, kPartyName);
+  held->catalogue.currentStage = 222;
+  CopyText(held->catalogue.stageNames[0], kVocabularyRowSize, "held stage");
+  held->basic = {-7, -8, -9};
+  held->roster.count = -1;
+  for (int s = 0; s < kMemberSlotCount; ++s) {
+    MemberRecord& member = held->roster.members[s];
+    member.character = static_cast<std::uint8_t>(200 + s);
+    CopyText(member.name, kVocabularyRowSize, "held name");
+    member.classIndex = 111;
+    member.attribute = 112;
+    member.level = 113;
+    member.movement = 114;
+    member.jump = 115;
+    for (std::uint8_t& skill : member.skills) skill = 116;
+  }
+  return held;
+}
+
+bool SameRecord(const MemberRecord& a, const MemberRecord& b) {
+  return a.character == b.character && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
+         a.classIndex == b.classIndex && a.attribute == b.attribute && a.level == b.level &&
+         a.movement == b.movement && a.jump == b.jump &&
+         std::memcmp(a.skills, b.skills, sizeof a.skills) == 0;
+}
+
+bool SameHeld(const HeldState& a, const HeldState& b) {
+  const SaveCatalogue& ca = a.catalogue;
+  const SaveCatalogue& cb = b.catalogue;
+  if (ca.count != cb.count || ca.currentStage != cb.currentStage ||
+      std::memcmp(ca.fileNames, cb.fileNames, sizeof ca.fileNames) != 0 ||
+      std::memcmp(ca.stageNames, cb.stageNames, sizeof ca.stageNames) != 0) {
+    return false;
+  }
+  if (a.basic.search != b.basic.search || a.basic.money != b.basic.money ||
+      a.basic.level != b.basic.level || a.roster.count != b.roster.count) {
+    return false;
+  }
+  for (int s = 0; s < kMemberSlotCount; ++s) {
+    if (!SameRecord(a.roster.members[s], b.roster.members[s])) return false;
+  }
+  return true;
+}

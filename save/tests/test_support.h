@@ -1,0 +1,136 @@
+// Shared helpers of the save tests: a temporary save folder, a probing
+// FileAccess, a scripted member-write dialog and the held editor state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/file.h"
+#include "save/roster.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The positions of a party file, written down here apart from save/layout.h
+// so that a wrong constant there shows as a mismatch.
+inline constexpr std::int64_t kAtSearch = 1908;
+inline constexpr std::int64_t kAtMoney = 1776;
+inline constexpr std::int64_t kAtPartyLevel = 48;
+inline constexpr std::int64_t kAtStage = 1764;
+inline constexpr std::size_t kLayoutSize = 1909;
+constexpr std::int64_t SlotAt(int slot) { return 4 + 160 * slot; }
+inline constexpr int kAtCharacter = 0;
+inline constexpr int kAtName = 4;
+inline constexpr int kAtClass = 32;
+inline constexpr int kAtAttribute = 36;
+inline constexpr int kAtLevel = 44;
+inline constexpr int kAtMovement = 48;
+inline constexpr int kAtJump = 52;
+constexpr std::int64_t SkillAt(int slot, int k) { return SlotAt(slot) + 92 + 4 * k; }
+
+inline constexpr char kPartyName[] = "party001.dat";
+
+// A fresh folder under the system's temporary folder, made the current
+// directory for the fixture's lifetime and removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+Bytes RandomBytes(std::size_t size, std::uint32_t seed);
+void WriteFileBytes(const char* name, const Bytes& bytes);
+Bytes ReadFileBytes(const char* name);
+void Put(Bytes& bytes, std::int64_t offset, const Bytes& values);
+
+// The 16-byte name field as a write must leave it.
+Bytes NameField(const char* name);
+// A stored skill: r,0,0,0, or four 255s for no skill.
+Bytes SkillBytes(int value);
+
+// One read or write, with the offset of the seek right before it (-1 when
+// there was none).
+struct Access {
+  char kind;  // 'r' or 'w'
+  std::int64_t offset;
+  std::size_t size;
+  bool operator==(const Access& other) const {
+    return kind == other.kind && offset == other.offset && size == other.size;
+  }
+};
+void PrintTo(const Access& access, std::ostream* os);
+
+// Wraps a real file: records opens and accesses, refuses write modes (a
+// stand-in for a read-only file, which still opens for writing as root under
+// Wine) and fails the n-th seek, read or write (counted from 1; 0 never).
+class ProbeFile final : public FileAccess {
+ public:
+  explicit ProbeFile(FileAccess& inner) : inner_(inner) {}
+
+  bool refuseWrite = false;
+  bool failLength = false;
+  int failSeekAt = 0;
+  int failReadAt = 0;
+  int failWriteAt = 0;
+
+  std::vector<OpenMode> opens;
+  std::vector<Access> accesses;
+  std::vector<Access> Writes() const;
+
+  OpenStatus Open(const char* name, OpenMode mode) override;
+  std::int64_t Length() override;
+  bool Seek(std::int64_t offset) override;
+  std::int64_t Read(void* buffer, std::size_t size) override;
+  bool Write(const void* buffer, std::size_t size) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+ private:
+  FileAccess& inner_;
+  std::int64_t seekedTo_ = -1;
+  int seeks_ = 0;
+  int reads_ = 0;
+  int writes_ = 0;
+};
+
+// Answers the member write's questions and records the calls in order:
+// 'R' refusal, 'L' limited values shown, 'C' confirmation asked.
+class ScriptedDialog final : public MemberWriteDialog {
+ public:
+  bool answer = true;
+  std::string calls;
+  std::string refusal;
+  std::string question;
+  std::int32_t level = -1;
+  std::int32_t movement = -1;
+  std::int32_t jump = -1;
+
+  void ShowRefusal(const char* message) override;
+  void ShowLimited(std::int32_t shownLevel, std::int32_t shownMovement,
+                   std::int32_t shownJump) override;
+  bool Confirm(const char* text) override;
+};
+
+// What the editor holds between operations. The catalogue names kPartyName
+// as its only entry; the other values are set apart from what the test
+// files hold, so that a change shows.
+struct HeldState {
+  SaveCatalogue catalogue;
+  BasicData basic;
+  Roster roster;
+};
+std::unique_ptr<HeldState> MakeHeldState();
+bool SameRecord(const MemberRecord& a, const MemberRecord& b);
+bool SameHeld(const HeldState& a, const HeldState& b);
