@@ -1,0 +1,627 @@
+// Reads the compiled resources back from this program's own image and checks
+// them field by field against tables written from the dialog layout, not from
+// yrrn.rc. Expected texts are UTF-8 literals converted at run time, so the
+// check does not depend on the compiler's character sets.
+#include <windows.h>
+// windows.h first: the common control header needs its types.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+constexpr DWORD kStaticId = 0xFFFFFFFF;  // id -1 as a template stores it
+
+std::wstring Widen(const char* utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+  if (size <= 0) return L"<invalid UTF-8>";
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &wide[0], size);
+  wide.resize(size - 1);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT code_page) {
+  const int size =
+      WideCharToMultiByte(code_page, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return "<unconvertible>";
+  std::string narrow(size, '\0');
+  WideCharToMultiByte(code_page, 0, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+  narrow.resize(size - 1);
+  return narrow;
+}
+
+std::vector<BYTE> ResourceBytes(LPCSTR type, LPCSTR name) {
+  HRSRC found = FindResourceExA(nullptr, type, name, kJapanese);
+  if (found == nullptr) return {};
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const auto* data = static_cast<const BYTE*>(LockResource(loaded));
+  if (data == nullptr) return {};
+  return std::vector<BYTE>(data, data + SizeofResource(nullptr, found));
+}
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+  reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+  return TRUE;
+}
+
+std::vector<WORD> ResourceLanguages(LPCSTR type, LPCSTR name) {
+  std::vector<WORD> languages;
+  EnumResourceLanguagesA(nullptr, type, name, CollectLanguage,
+                         reinterpret_cast<LONG_PTR>(&languages));
+  return languages;
+}
+
+// A template field that holds either an ordinal (0xFFFF, value) or a
+// NUL-terminated UTF-16 string.
+struct NameOrOrdinal {
+  bool is_ordinal = false;
+  WORD ordinal = 0;
+  std::wstring name;
+};
+
+std::string Describe(const NameOrOrdinal& field) {
+  if (field.is_ordinal) return "#" + std::to_string(field.ordinal);
+  return "\"" + Narrow(field.name, CP_UTF8) + "\"";
+}
+
+// Bounds-checked little-endian reads; past the end every read gives zero and
+// the reader stays failed.
+class TemplateReader {
+ public:
+  explicit TemplateReader(const std::vector<BYTE>& bytes) : bytes_(bytes) {}
+
+  bool ok() const { return ok_; }
+  size_t offset() const { return offset_; }
+
+  BYTE Byte() { return static_cast<BYTE>(Read(1)); }
+  WORD Word() { return static_cast<WORD>(Read(2)); }
+  short Short() { return static_cast<short>(Read(2)); }
+  DWORD Dword() { return Read(4); }
+
+  std::wstring String() {
+    std::wstring text;
+    for (WORD c = Word(); ok_ && c != 0; c = Word()) text.push_back(static_cast<wchar_t>(c));
+    return text;
+  }
+
+  NameOrOrdinal NameOrOrdinalField() {
+    NameOrOrdinal field;
+    const WORD first = Word();
+    if (first == 0xFFFF) {
+      field.is_ordinal = true;
+      field.ordinal = Word();
+    } else if (first != 0) {
+      field.name.push_back(static_cast<wchar_t>(first));
+      field.name += String();
+    }
+    return field;
+  }
+
+  // Items start on a DWORD boundary counted from the start of the template.
+  void AlignToDword() { offset_ = (offset_ + 3) & ~size_t{3}; }
+
+ private:
+  DWORD Read(size_t size) {
+    if (!ok_ || offset_ + size > bytes_.size()) {
+      ok_ = false;
+      return 0;
+    }
+    DWORD value = 0;
+    for (size_t i = 0; i < size; ++i) value |= DWORD{bytes_[offset_ + i]} << (8 * i);
+    offset_ += size;
+    return value;
+  }
+
+  const std::vector<BYTE>& bytes_;
+  size_t offset_ = 0;
+  bool ok_ = true;
+};
+
+struct DialogHeader {
+  WORD version = 0;
+  WORD signature = 0;
+  DWORD help_id = 0;
+  DWORD ex_style = 0;
+  DWORD style = 0;
+  WORD item_count = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  NameOrOrdinal menu;
+  NameOrOrdinal window_class;
+  std::wstring title;
+  WORD point_size = 0;
+  WORD weight = 0;
+  BYTE italic = 0;
+  BYTE charset = 0;
+  std::wstring face;
+};
+
+struct DialogItem {
+  DWORD help_id = 0;
+  DWORD ex_style = 0;
+  DWORD style = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  DWORD id = 0;
+  NameOrOrdinal window_class;
+  NameOrOrdinal text;
+  WORD extra_count = 0;
+};
+
+struct DialogTemplate {
+  bool ok = false;
+  size_t unread = 0;  // bytes after the last item
+  DialogHeader header;
+  std::vector<DialogItem> items;
+};
+
+DialogTemplate ParseDialogTemplate(const std::vector<BYTE>& bytes) {
+  DialogTemplate parsed;
+  TemplateReader in(bytes);
+  DialogHeader& h = parsed.header;
+  h.version = in.Word();
+  h.signature = in.Word();
+  h.help_id = in.Dword();
+  h.ex_style = in.Dword();
+  h.style = in.Dword();
+  h.item_count = in.Word();
+  h.x = in.Short();
+  h.y = in.Short();
+  h.cx = in.Short();
+  h.cy = in.Short();
+  h.menu = in.NameOrOrdinalField();
+  h.window_class = in.NameOrOrdinalField();
+  h.title = in.String();
+  if (h.style & (DS_SETFONT | DS_SHELLFONT)) {
+    h.point_size = in.Word();
+    h.weight = in.Word();
+    h.italic = in.Byte();
+    h.charset = in.Byte();
+    h.face = in.String();
+  }
+  for (WORD i = 0; i < h.item_count && in.ok(); ++i) {
+    in.AlignToDword();
+    DialogItem item;
+    item.help_id = in.Dword();
+    item.ex_style = in.Dword();
+    item.style = in.Dword();
+    item.x = in.Short();
+    item.y = in.Short();
+    item.cx = in.Short();
+    item.cy = in.Short();
+    item.id = in.Dword();
+    item.window_class = in.NameOrOrdinalField();
+    item.text = in.NameOrOrdinalField();
+    item.extra_count = in.Word();
+    // Creation data would follow; every expected count is zero.
+    for (WORD b = 0; b < item.extra_count; ++b) in.Byte();
+    parsed.items.push_back(item);
+  }
+  parsed.ok = in.ok();
+  parsed.unread = in.offset() <= bytes.size() ? bytes.size() - in.offset() : 0;
+  return parsed;
+}
+
+// An expected class or text: an ordinal, or (ordinal 0) a UTF-8 string.
+struct Name {
+  WORD ordinal;
+  const char* utf8;
+};
+
+constexpr Name kButton{0x0080, nullptr};
+constexpr Name kEdit{0x0081, nullptr};
+constexpr Name kStatic{0x0082, nullptr};
+constexpr Name kComboBox{0x0085, nullptr};
+constexpr Name kListView{0, "SysListView32"};
+constexpr Name kUpDown{0, "msctls_updown32"};
+constexpr Name kNoText{0, ""};
+constexpr Name kIconText{128, nullptr};
+
+NameOrOrdinal Expected(const Name& name) {
+  NameOrOrdinal field;
+  field.is_ordinal = name.ordinal != 0;
+  field.ordinal = name.ordinal;
+  if (!field.is_ordinal) field.name = Widen(name.utf8);
+  return field;
+}
+
+// windres stores a quoted class name in capitals; the system looks window
+// classes up without regard to case, so only the letters must match.
+bool SameClass(const NameOrOrdinal& actual, const NameOrOrdinal& expected) {
+  if (actual.is_ordinal || expected.is_ordinal) {
+    return actual.is_ordinal == expected.is_ordinal && actual.ordinal == expected.ordinal;
+  }
+  return CompareStringOrdinal(actual.name.c_str(), -1, expected.name.c_str(), -1, TRUE) ==
+         CSTR_EQUAL;
+}
+
+struct ExpectedItem {
+  Name window_class;
+  DWORD id;
+  Name text;
+  short x, y, cx, cy;
+  DWORD style;
+  DWORD ex_style;
+};
+
+void ExpectItems(const std::vector<DialogItem>& actual, const std::vector<ExpectedItem>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("control " + std::to_string(i + 1));
+    const DialogItem& a = actual[i];
+    const ExpectedItem& e = expected[i];
+    const NameOrOrdinal expected_class = Expected(e.window_class);
+    EXPECT_TRUE(SameClass(a.window_class, expected_class))
+        << Describe(a.window_class) << " is not " << Describe(expected_class);
+    EXPECT_EQ(a.id, e.id);
+    EXPECT_EQ(Describe(a.text), Describe(Expected(e.text)));
+    EXPECT_EQ(a.x, e.x);
+    EXPECT_EQ(a.y, e.y);
+    EXPECT_EQ(a.cx, e.cx);
+    EXPECT_EQ(a.cy, e.cy);
+    EXPECT_EQ(a.style, e.style) << std::hex << "0x" << a.style << " instead of 0x" << e.style;
+    EXPECT_EQ(a.ex_style, e.ex_style);
+    EXPECT_EQ(a.help_id, 0u);
+    EXPECT_EQ(a.extra_count, 0u);
+  }
+}
+
+void ExpectDialogFont(const DialogHeader& header) {
+  EXPECT_EQ(header.point_size, 9);
+  EXPECT_EQ(header.weight, 0);
+  EXPECT_EQ(header.italic, 0);
+  EXPECT_EQ(header.charset, DEFAULT_CHARSET);
+  EXPECT_EQ(Narrow(header.face, CP_UTF8), "MS UI Gothic");
+}
+
+// Style sets of the layout; each control also has WS_CHILD and WS_VISIBLE.
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kListViewStyle =
+    kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT;
+constexpr DWORD kNumberEdit =
+    kChild | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER;
+constexpr DWORD kNumberEditGroup = kNumberEdit | WS_GROUP;
+constexpr DWORD kTextEditGroup =
+    kChild | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL;
+constexpr DWORD kUpDownStyle =
+    kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
+constexpr DWORD kUpDownPlain = kUpDownStyle | UDS_NOTHOUSANDS;
+constexpr DWORD kPushButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
+constexpr DWORD kDropDownList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
+constexpr DWORD kLabel = kChild | WS_GROUP | SS_CENTER;
+constexpr DWORD kLabelNoPrefix = kLabel | SS_NOPREFIX;
+constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
+constexpr DWORD kIcon = kChild | SS_ICON;
+
+constexpr char kRights[] = "(C) 2026 Yrrn developers";
+
+// clang-format off
+const std::vector<ExpectedItem> kMainControls = {
+    {kListView, 1001, kNoText, 20, 30, 125, 180, kListViewStyle, WS_EX_STATICEDGE},
+    {kEdit, 1002, kNoText, 20, 230, 25, 15, kNumberEdit, 0},
+    {kUpDown, 1012, kNoText, 35, 230, 10, 15, kUpDownStyle, 0},
+    {kEdit, 1003, kNoText, 55, 230, 55, 15, kTextEditGroup, 0},
+    {kUpDown, 1013, kNoText, 100, 230, 10, 15, kUpDownPlain, 0},
+    {kEdit, 1004, kNoText, 120, 230, 25, 14, kNumberEditGroup, 0},
+    {kUpDown, 1014, kNoText, 135, 230, 10, 15, kUpDownPlain, 0},
+    {kButton, 1009, {0, u8"書き込み"}, 20, 260, 50, 15, kPushButton, 0},
+    {kButton, 1008, {0, u8"拡張"}, 90, 260, 55, 15, kPushButton, 0},
+    {kListView, 1017, kNoText, 175, 30, 85, 120, kListViewStyle, WS_EX_STATICEDGE},
+    {kComboBox, 1018, kNoText, 175, 170, 85, 100, kDropDownList, 0},
+    {kComboBox, 1020, kNoText, 175, 200, 85, 100, kDropDownList, 0},
+    {kComboBox, 1021, kNoText, 175, 230, 85, 70, kDropDownList, 0},
+    {kEdit, 1026, kNoText, 270, 30, 25, 15, kNumberEdit, 0},
+    {kUpDown, 1027, kNoText, 285, 30, 10, 15, kUpDownStyle, 0},
+    {kEdit, 1022, kNoText, 305, 30, 25, 15, kNumberEdit, 0},
+    {kUpDown, 1023, kNoText, 320, 30, 10, 15, kUpDownPlain, 0},
+    {kEdit, 1024, kNoText, 340, 30, 25, 15, kNumberEdit, 0},
+    {kUpDown, 1025, kNoText, 355, 30, 10, 15, kUpDownPlain, 0},
+    {kComboBox, 1029, kNoText, 270, 70, 95, 160, kDropDownList, 0},
+    {kComboBox, 1030, kNoText, 270, 85, 95, 160, kDropDownList, 0},
+    {kComboBox, 1031, kNoText, 270, 100, 95, 160, kDropDownList, 0},
+    {kComboBox, 1033, kNoText, 270, 115, 95, 160, kDropDownList, 0},
+    {kComboBox, 1034, kNoText, 270, 130, 95, 160, kDropDownList, 0},
+    {kComboBox, 1035, kNoText, 270, 145, 95, 160, kDropDownList, 0},
+    {kComboBox, 1036, kNoText, 270, 160, 95, 160, kDropDownList, 0},
+    {kComboBox, 1038, kNoText, 270, 175, 95, 160, kDropDownList, 0},
+    {kComboBox, 1037, kNoText, 270, 210, 95, 150, kDropDownList, 0},
+    {kButton, 1019, {0, u8"書き込み"}, 175, 260, 55, 15, kPushButton, 0},
+    {kStatic, kStaticId, {0, u8"セーブデータ選択"}, 20, 20, 125, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"探索"}, 20, 220, 25, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"所持金"}, 55, 220, 55, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"レベル"}, 120, 220, 25, 10, kLabel, 0},
+    {kButton, kStaticId, {0, u8"基本データ"}, 10, 5, 145, 285, kGroupBox, 0},
+    {kStatic, kStaticId, {0, u8"メンバー選択"}, 175, 20, 80, 10, kLabel, 0},
+    {kButton, kStaticId, {0, u8"拡張データ"}, 165, 5, 210, 285, kGroupBox, 0},
+    {kStatic, kStaticId, {0, u8"キャラクター"}, 175, 160, 85, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"クラス"}, 175, 190, 85, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"属性"}, 175, 220, 85, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"移動"}, 305, 20, 25, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"ジャンプ"}, 341, 20, 25, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"レベル"}, 270, 20, 25, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"スキル"}, 270, 60, 95, 10, kLabel, 0},
+    {kStatic, kStaticId, {0, u8"ステージ"}, 270, 200, 95, 10, kLabel, 0},
+    {kStatic, kStaticId, kIconText, 305, 230, 20, 20, kIcon, 0},
+    {kStatic, kStaticId, {0, u8"ゆらりん Version 1.00"}, 261, 255, 105, 8, kLabelNoPrefix, 0},
+    {kStatic, kStaticId, {0, kRights}, 245, 270, 125, 10, kLabel, 0},
+};
+
+const std::vector<ExpectedItem> kAboutControls = {
+    {kStatic, kStaticId, kIconText, 11, 17, 20, 20, kIcon, 0},
+    {kStatic, kStaticId, {0, "Yrrn Version 1.0"}, 40, 10, 119, 8,
+     kChild | WS_GROUP | SS_CENTER | SS_NOPREFIX, 0},
+    {kStatic, kStaticId, {0, kRights}, 40, 25, 119, 8, kChild | WS_GROUP | SS_LEFT, 0},
+};
+// clang-format on
+
+TEST(MainDialogTemplate, HeaderMatchesTheLayout) {
+  const DialogTemplate dialog =
+      ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+  ASSERT_TRUE(dialog.ok) << "template 102 is missing or truncated";
+  const DialogHeader& h = dialog.header;
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(h.signature, 0xFFFF);
+  EXPECT_EQ(h.help_id, 0u);
+  EXPECT_EQ(h.style,
+            DWORD{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
+  EXPECT_EQ(h.ex_style, DWORD{WS_EX_APPWINDOW});
+  EXPECT_EQ(h.item_count, 47);
+  EXPECT_EQ(h.x, 0);
+  EXPECT_EQ(h.y, 0);
+  EXPECT_EQ(h.cx, 385);
+  EXPECT_EQ(h.cy, 300);
+  EXPECT_EQ(Describe(h.menu), "\"\"");
+  EXPECT_EQ(Describe(h.window_class), "\"\"");
+  EXPECT_EQ(Narrow(h.title, CP_UTF8), "Yrrn");
+  ExpectDialogFont(h);
+  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+}
+
+TEST(MainDialogTemplate, ControlsMatchTheLayoutInOrder) {
+  const DialogTemplate dialog =
+      ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+  ASSERT_TRUE(dialog.ok) << "template 102 is missing or truncated";
+  ExpectItems(dialog.items, kMainControls);
+}
+
+TEST(AboutBoxTemplate, MatchesTheLayout) {
+  const DialogTemplate dialog =
+      ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(100)));
+  ASSERT_TRUE(dialog.ok) << "template 100 is missing or truncated";
+  const DialogHeader& h = dialog.header;
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(h.signature, 0xFFFF);
+  EXPECT_EQ(h.help_id, 0u);
+  EXPECT_EQ(h.style, DWORD{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
+  EXPECT_EQ(h.ex_style, 0u);
+  EXPECT_EQ(h.item_count, 3);
+  EXPECT_EQ(h.x, 0);
+  EXPECT_EQ(h.y, 0);
+  EXPECT_EQ(h.cx, 235);
+  EXPECT_EQ(h.cy, 55);
+  EXPECT_EQ(Describe(h.menu), "\"\"");
+  EXPECT_EQ(Describe(h.window_class), "\"\"");
+  EXPECT_EQ(h.title, Widen(u8"バージョン情報 Yrrn"));
+  ExpectDialogFont(h);
+  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+  ExpectItems(dialog.items, kAboutControls);
+}
+
+TEST(Resources, AreAllStoredInJapanese) {
+  struct Case {
+    LPCSTR type;
+    WORD id;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {RT_DIALOG, 102},
+      {RT_DIALOG, 100},
+      {RT_STRING, 101 / 16 + 1},  // strings are stored in blocks of 16
+      {RT_GROUP_ICON, 128},
+      {RT_VERSION, 1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(reinterpret_cast<ULONG_PTR>(c.type)) + " id " +
+                 std::to_string(c.id));
+    EXPECT_EQ(ResourceLanguages(c.type, MAKEINTRESOURCEA(c.id)), std::vector<WORD>{kJapanese});
+  }
+}
+
+TEST(AboutItemString, LoadsAsWideAndAsShiftJisText) {
+  const std::wstring expected = Widen(u8"バージョン情報 Yrrn(&A)...");
+  wchar_t wide[64] = {};
+  const int wide_length = LoadStringW(GetModuleHandleW(nullptr), 101, wide, 64);
+  EXPECT_EQ(std::wstring(wide, wide_length), expected);
+
+  // The program loads it with the narrow function, which converts to the
+  // process code page.
+  ASSERT_EQ(GetACP(), 932u) << "run with a Japanese locale (LANG=ja_JP.UTF-8 under Wine)";
+  char narrow[64] = {};
+  const int narrow_length = LoadStringA(GetModuleHandleA(nullptr), 101, narrow, 64);
+  EXPECT_EQ(std::string(narrow, narrow_length), Narrow(expected, 932));
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+  BYTE width;  // 0 for 256
+  BYTE height;
+  BYTE color_count;
+  BYTE reserved;
+  WORD planes;
+  WORD bit_count;
+  DWORD bytes_in_resource;
+  WORD id;
+};
+#pragma pack(pop)
+static_assert(sizeof(GroupIconEntry) == 14, "RT_GROUP_ICON entries are 14 bytes");
+
+bool MaskBit(const std::vector<BYTE>& image, int side, int bits, int x, int y_from_top) {
+  const size_t xor_stride = ((side * bits + 31) / 32) * 4;
+  const size_t and_stride = ((side + 31) / 32) * 4;
+  const size_t row = side - 1 - y_from_top;  // bottom-up
+  const size_t at = sizeof(BITMAPINFOHEADER) + xor_stride * side + and_stride * row + x / 8;
+  return (image.at(at) & (0x80 >> (x % 8))) != 0;
+}
+
+BYTE Alpha(const std::vector<BYTE>& image, int side, int x, int y_from_top) {
+  const size_t row = side - 1 - y_from_top;
+  return image.at(sizeof(BITMAPINFOHEADER) + (row * side + x) * 4 + 3);
+}
+
+TEST(ApplicationIcon, GroupHoldsA256And32PixelImage) {
+  const std::vector<BYTE> group = ResourceBytes(RT_GROUP_ICON, MAKEINTRESOURCEA(128));
+  ASSERT_GE(group.size(), 6u) << "icon group 128 is missing";
+  WORD header[3];
+  std::memcpy(header, group.data(), sizeof header);
+  EXPECT_EQ(header[0], 0);  // reserved
+  EXPECT_EQ(header[1], 1);  // icons, not cursors
+  ASSERT_EQ(header[2], 2);
+  ASSERT_EQ(group.size(), 6 + 2 * sizeof(GroupIconEntry));
+
+  struct Case {
+    int side;
+    int bits;
+  };
+  const Case cases[] = {{256, 24}, {32, 32}};
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.side) + " pixels");
+    GroupIconEntry entry;
+    std::memcpy(&entry, group.data() + 6 + i * sizeof entry, sizeof entry);
+    EXPECT_EQ(entry.width, c.side % 256);
+    EXPECT_EQ(entry.height, c.side % 256);
+    EXPECT_EQ(entry.color_count, 0);
+    EXPECT_EQ(entry.planes, 1);
+    EXPECT_EQ(entry.bit_count, c.bits);
+
+    EXPECT_EQ(ResourceLanguages(RT_ICON, MAKEINTRESOURCEA(entry.id)), std::vector<WORD>{kJapanese});
+    const std::vector<BYTE> image = ResourceBytes(RT_ICON, MAKEINTRESOURCEA(entry.id));
+    ASSERT_EQ(image.size(), entry.bytes_in_resource);
+    const size_t xor_size = ((c.side * c.bits + 31) / 32) * 4 * c.side;
+    const size_t and_size = ((c.side + 31) / 32) * 4 * c.side;
+    ASSERT_EQ(image.size(), sizeof(BITMAPINFOHEADER) + xor_size + and_size);
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, image.data(), sizeof info);
+    EXPECT_EQ(info.biSize, sizeof info);
+    EXPECT_EQ(info.biWidth, c.side);
+    EXPECT_EQ(info.biHeight, 2 * c.side);  // image and mask
+    EXPECT_EQ(info.biPlanes, 1);
+    EXPECT_EQ(info.biBitCount, c.bits);
+    EXPECT_EQ(info.biCompression, DWORD{BI_RGB});
+
+    // The disk does not reach the corners: they show the background.
+    EXPECT_TRUE(MaskBit(image, c.side, c.bits, 0, 0));
+    EXPECT_FALSE(MaskBit(image, c.side, c.bits, c.side / 2, c.side / 2));
+    if (c.bits == 32) {
+      EXPECT_EQ(Alpha(image, c.side, 0, 0), 0);
+      EXPECT_EQ(Alpha(image, c.side, c.side / 2, c.side / 2), 255);
+    }
+
+    HICON icon =
+        CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()),
+                                 TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << "the system refuses the image";
+    ICONINFO icon_info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &icon_info));
+    BITMAP color = {};
+    GetObjectW(icon_info.hbmColor, sizeof color, &color);
+    EXPECT_EQ(color.bmWidth, c.side);
+    EXPECT_EQ(color.bmHeight, c.side);
+    DeleteObject(icon_info.hbmColor);
+    DeleteObject(icon_info.hbmMask);
+    DestroyIcon(icon);
+  }
+}
+
+TEST(ApplicationIcon, LoadsAtTheStandardSize) {
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO icon_info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &icon_info));
+  BITMAP mask = {};
+  GetObjectW(icon_info.hbmMask, sizeof mask, &mask);
+  EXPECT_EQ(mask.bmWidth, GetSystemMetrics(SM_CXICON));
+  if (icon_info.hbmColor != nullptr) DeleteObject(icon_info.hbmColor);
+  DeleteObject(icon_info.hbmMask);
+}
+
+class VersionResource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    block_.resize(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block_.data()));
+  }
+
+  // The value at a sub-block path, or null with size 0.
+  void* Query(const wchar_t* sub_block, UINT* size) {
+    void* value = nullptr;
+    *size = 0;
+    if (!VerQueryValueW(block_.data(), sub_block, &value, size)) return nullptr;
+    return value;
+  }
+
+  std::vector<BYTE> block_;
+};
+
+TEST_F(VersionResource, FixedInfoIsVersion1001ForAWin32Application) {
+  UINT size = 0;
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(Query(L"\\", &size));
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_EQ(size, sizeof(VS_FIXEDFILEINFO));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwFileFlags, 0u);
+  EXPECT_EQ(fixed->dwFileOS, DWORD{VOS__WINDOWS32});
+  EXPECT_EQ(fixed->dwFileType, DWORD{VFT_APP});
+  EXPECT_EQ(fixed->dwFileSubtype, 0u);
+}
+
+TEST_F(VersionResource, OneTranslationJapaneseShiftJis) {
+  UINT size = 0;
+  const auto* translation = static_cast<const WORD*>(Query(L"\\VarFileInfo\\Translation", &size));
+  ASSERT_NE(translation, nullptr);
+  ASSERT_EQ(size, 4u);
+  EXPECT_EQ(translation[0], 0x0411);
+  EXPECT_EQ(translation[1], 932);
+}
+
+TEST_F(VersionResource, StringsOfTheJapaneseTable) {
+  struct Case {
+    const wchar_t* key;
+    const char* utf8;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {L"CompanyName", "Yrrn developers"},
+      {L"FileDescription", u8"ゆらりん セーブデータエディタ"},
+      {L"FileVersion", "1.0.0.1"},
+      {L"InternalName", "Yrrn.exe"},
+      {L"LegalCopyright", kRights},
+      {L"OriginalFilename", "Yrrn.exe"},
+      {L"ProductName", u8"ゆらりん"},
+      {L"ProductVersion", "1.0.0.1"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.key, CP_UTF8));
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041103a4\\") + c.key;
+    UINT size = 0;
+    const auto* value = static_cast<const wchar_t*>(Query(path.c_str(), &size));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::wstring(value), Widen(c.utf8));
+  }
+}
+
+}  // namespace
