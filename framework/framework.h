@@ -94,42 +94,49 @@ INT_PTR QueryDragIcon(CCmdTarget* target, const MSG&) {
 
 }  // namespace afx_thunk
 
+// clang-format off
 // In the class declaration.
-#define DECLARE_MESSAGE_MAP()                       \
- protected:                                         \
-  static const AFX_MSGMAP* GetThisMessageMap();     \
-                                                    \
- public:                                            \
-  const AFX_MSGMAP* GetMessageMap() const override; \
-                                                    \
+#define DECLARE_MESSAGE_MAP()                                                    \
+ protected:                                                                      \
+  static const AFX_MSGMAP* GetThisMessageMap();                                  \
+                                                                                 \
+ public:                                                                         \
+  const AFX_MSGMAP* GetMessageMap() const override;                              \
+                                                                                 \
  protected:
 
 // In the .cpp: BEGIN_MESSAGE_MAP(CMyDlg, CDialog) entries... END_MESSAGE_MAP()
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                   \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
-    using ThisClass [[maybe_unused]] = theClass;                                    \
-    using TheBaseClass = baseClass;                                                 \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                              \
+    using ThisClass [[maybe_unused]] = theClass;                                 \
+    using TheBaseClass = baseClass;                                              \
     static const AFX_MSGMAP_ENTRY entries[] = {
-#define END_MESSAGE_MAP()                                                    \
-  { 0, 0, 0, nullptr }                                                       \
-  }                                                                          \
-  ;                                                                          \
-  static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                               \
+#define END_MESSAGE_MAP()                                                        \
+      {0, 0, 0, nullptr}};                                                       \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};   \
+    return &map;                                                                 \
   }
 
-#define ON_COMMAND(id, memberFxn) \
+// Entries. Handler signatures:
+//   ON_COMMAND, ON_BN_CLICKED   void Handler()
+//   ON_NOTIFY                   void Handler(NMHDR* header, LRESULT* result)
+//   ON_WM_SYSCOMMAND            void OnSysCommand(UINT nID, LPARAM lParam)
+//   ON_WM_PAINT                 void OnPaint()
+//   ON_WM_QUERYDRAGICON         HCURSOR OnQueryDragIcon()
+#define ON_COMMAND(id, memberFxn)                                                \
   {WM_COMMAND, 0, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
-#define ON_BN_CLICKED(id, memberFxn) \
+#define ON_BN_CLICKED(id, memberFxn)                                             \
   {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
-#define ON_NOTIFY(code, id, memberFxn) \
+#define ON_NOTIFY(code, id, memberFxn)                                           \
   {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), &::afx_thunk::Notify<memberFxn>},
-#define ON_WM_SYSCOMMAND() \
+#define ON_WM_SYSCOMMAND()                                                       \
   {WM_SYSCOMMAND, 0, 0, &::afx_thunk::SysCommand<&ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &::afx_thunk::Plain<&ThisClass::OnPaint>},
-#define ON_WM_QUERYDRAGICON() \
+#define ON_WM_PAINT()                                                            \
+  {WM_PAINT, 0, 0, &::afx_thunk::Plain<&ThisClass::OnPaint>},
+#define ON_WM_QUERYDRAGICON()                                                    \
   {WM_QUERYDRAGICON, 0, 0, &::afx_thunk::QueryDragIcon<&ThisClass::OnQueryDragIcon>},
+// clang-format on
 
 // The root of every message map.
 class CCmdTarget {

@@ -1,0 +1,288 @@
+// The control and window wrappers against the real controls of the test
+// dialog, and the GDI wrappers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/tests/test_dialog.h"
+
+namespace {
+
+int RunWith(TestDialog::Body body) {
+  TestDialog dialog(body);
+  return static_cast<int>(dialog.DoModal());
+}
+
+TEST(ListCtrlTest, ColumnsRowsAndTexts) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              CListCtrl& list = d.m_list;
+              EXPECT_EQ(list.InsertColumn(0, "データ名", LVCFMT_LEFT, 92), 0);
+              EXPECT_EQ(list.InsertColumn(1, "ステージ", LVCFMT_CENTER, 93), 1);
+              EXPECT_EQ(list.GetColumnWidth(0), 92);
+              EXPECT_EQ(list.GetColumnWidth(1), 93);
+              struct {
+                int column;
+                const char* heading;
+                int format;
+              } const columns[] = {{0, "データ名", LVCFMT_LEFT}, {1, "ステージ", LVCFMT_CENTER}};
+              for (const auto& c : columns) {
+                char heading[32] = {};
+                LVCOLUMNA column = {};
+                column.mask = LVCF_TEXT | LVCF_FMT;
+                column.pszText = heading;
+                column.cchTextMax = sizeof heading;
+                ASSERT_TRUE(
+                    list.SendMessage(LVM_GETCOLUMNA, c.column, reinterpret_cast<LPARAM>(&column)));
+                EXPECT_STREQ(heading, c.heading);
+                EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, c.format);
+              }
+
+              EXPECT_EQ(list.InsertItem(0, "party001.dat"), 0);
+              EXPECT_EQ(list.InsertItem(1, "パーティ２"), 1);
+              EXPECT_TRUE(list.SetItemText(0, 1, "ソ表の塔"));
+              EXPECT_EQ(list.GetItemCount(), 2);
+              struct {
+                int item, subItem;
+                const char* text;
+              } const cells[] = {
+                  {0, 0, "party001.dat"}, {0, 1, "ソ表の塔"}, {1, 0, "パーティ２"}, {1, 1, ""}};
+              for (const auto& c : cells) {
+                char text[64];
+                std::memset(text, 'x', sizeof text);
+                EXPECT_EQ(list.GetItemText(c.item, c.subItem, text, sizeof text),
+                          static_cast<int>(std::strlen(c.text)));
+                EXPECT_STREQ(text, c.text) << c.item << "," << c.subItem;
+              }
+              // Truncated to the buffer, and terminated (Wine's list view
+              // leaves a truncated text unterminated).
+              char shortText[8];
+              std::memset(shortText, 'x', sizeof shortText);
+              list.GetItemText(0, 0, shortText, 5);
+              EXPECT_STREQ(shortText, "part");
+
+              // Inserted rows are not selected.
+              EXPECT_EQ(list.GetSelectionMark(), -1);
+              EXPECT_EQ(list.SendMessage(LVM_GETSELECTEDCOUNT), 0);
+
+              EXPECT_EQ(list.GetHotItem(), -1);
+              EXPECT_EQ(list.SetHotItem(1), -1);
+              EXPECT_EQ(list.GetHotItem(), 1);
+              EXPECT_EQ(list.SetHotItem(0), 1);
+
+              EXPECT_TRUE(list.DeleteAllItems());
+              EXPECT_EQ(list.GetItemCount(), 0);
+              char text[8] = "x";
+              list.GetItemText(0, 0, text, sizeof text);
+              EXPECT_STREQ(text, "");
+            }),
+            kFallbackResult);
+}
+
+TEST(ListCtrlTest, ExtendedStylesAreReplacedWhole) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              DWORD old = d.m_list.GetExtendedStyle();
+              const DWORD added = LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
+              ASSERT_EQ(added, 0x820u);
+              EXPECT_EQ(d.m_list.SetExtendedStyle(old | added), old);
+              EXPECT_EQ(d.m_list.GetExtendedStyle(), old | added);
+              EXPECT_EQ(d.m_list.SetExtendedStyle(0), old | added);
+              EXPECT_EQ(static_cast<DWORD>(d.m_list.SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)), 0u);
+            }),
+            kFallbackResult);
+}
+
+struct RangeCase {
+  short lower, upper;
+  DWORD raw;  // UDM_GETRANGE: upper bound low, lower bound high
+};
+
+const RangeCase kRanges[] = {
+    {0, 20, 20}, {0, 10000, 10000}, {1, 99, 0x10063}, {3, 9, 0x30009}, {2, 8, 0x20008},
+};
+
+const RangeCase* g_range = nullptr;
+
+TEST(SpinButtonCtrlTest, RangeReadsBackAndClampsPositions) {
+  for (const RangeCase& c : kRanges) {
+    SCOPED_TRACE(c.upper);
+    g_range = &c;
+    EXPECT_EQ(RunWith([](TestDialog& d) {
+                d.m_spin.SetRange(g_range->lower, g_range->upper);
+                EXPECT_EQ(static_cast<DWORD>(d.m_spin.SendMessage(UDM_GETRANGE)), g_range->raw);
+                EXPECT_EQ(d.m_spin.GetRange(), g_range->raw);
+                int lower = -1, upper = -1;
+                d.m_spin.GetRange(lower, upper);
+                EXPECT_EQ(lower, g_range->lower);
+                EXPECT_EQ(upper, g_range->upper);
+
+                d.m_spin.SetPos32(g_range->lower);
+                EXPECT_EQ(d.m_spin.SetPos32(g_range->upper + 5), g_range->lower);
+                BOOL error = TRUE;
+                EXPECT_EQ(d.m_spin.GetPos32(&error), g_range->upper);
+                EXPECT_FALSE(error);
+                d.m_spin.SetPos32(g_range->lower - 5);
+                EXPECT_EQ(d.m_spin.GetPos32(), g_range->lower);
+              }),
+              kFallbackResult);
+  }
+}
+
+TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              CComboBox& combo = d.m_combo;
+              const char* const items[] = {"ソード", "アックス", "表"};
+              for (int i = 0; i < 3; ++i) EXPECT_EQ(combo.AddString(items[i]), i);
+              EXPECT_EQ(combo.GetCount(), 3);
+              for (int i = 0; i < 3; ++i) {
+                char text[32] = {};
+                ASSERT_LT(combo.GetLBTextLen(i), static_cast<int>(sizeof text));
+                EXPECT_EQ(combo.GetLBTextLen(i), static_cast<int>(std::strlen(items[i])));
+                EXPECT_EQ(combo.GetLBText(i, text), combo.GetLBTextLen(i));
+                EXPECT_STREQ(text, items[i]);
+              }
+              EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+              EXPECT_EQ(combo.SetCurSel(2), 2);
+              EXPECT_EQ(combo.GetCurSel(), 2);
+              EXPECT_EQ(combo.SetCurSel(3), CB_ERR);
+              EXPECT_EQ(combo.SetCurSel(-1), CB_ERR);  // clears the selection
+              EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+            }),
+            kFallbackResult);
+}
+
+TEST(WndTest, TextGeometryAndState) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              const char* title = "ゆらりん－Ver 1.00";
+              d.SetWindowText(title);
+              char text[64] = {};
+              EXPECT_EQ(d.GetWindowText(text, sizeof text), static_cast<int>(std::strlen(title)));
+              EXPECT_STREQ(text, title);
+
+              RECT before = {};
+              d.GetWindowRect(&before);
+              d.MoveWindow(before.left, before.top, 295, before.bottom - before.top, TRUE);
+              RECT after = {};
+              d.GetWindowRect(&after);
+              EXPECT_EQ(after.left, before.left);
+              EXPECT_EQ(after.top, before.top);
+              EXPECT_EQ(after.right - after.left, 295);
+              EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+              RECT client = {};
+              d.GetClientRect(&client);
+              EXPECT_EQ(client.left, 0);
+              EXPECT_GT(client.right, 0);
+              EXPECT_LT(client.right, 295);
+
+              EXPECT_TRUE(d.m_button.IsWindowEnabled());
+              EXPECT_FALSE(d.m_button.EnableWindow(FALSE));  // was not disabled
+              EXPECT_FALSE(d.m_button.IsWindowEnabled());
+              EXPECT_TRUE(d.m_button.EnableWindow(TRUE));
+              EXPECT_TRUE(d.m_button.IsWindowEnabled());
+
+              ::ShowWindow(d.m_hWnd, SW_SHOW);
+              d.m_edit.SetFocus();
+              EXPECT_EQ(::GetFocus(), d.m_edit.m_hWnd);
+              EXPECT_FALSE(d.IsIconic());
+              ::ShowWindow(d.m_hWnd, SW_MINIMIZE);
+              EXPECT_TRUE(d.IsIconic());
+              ::ShowWindow(d.m_hWnd, SW_RESTORE);
+              EXPECT_FALSE(d.IsIconic());
+            }),
+            kFallbackResult);
+}
+
+TEST(WndTest, IconsAndFont) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              HICON big = ::LoadIconA(nullptr, IDI_APPLICATION);
+              HICON small = ::LoadIconA(nullptr, IDI_QUESTION);
+              EXPECT_EQ(d.SetIcon(big, TRUE), nullptr);
+              EXPECT_EQ(d.SetIcon(small, FALSE), nullptr);
+              EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_GETICON, ICON_BIG)), big);
+              EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_GETICON, ICON_SMALL)), small);
+              EXPECT_EQ(d.SetIcon(small, TRUE), big);
+
+              CFont font;
+              ASSERT_TRUE(font.CreatePointFont(110, "ＭＳ ゴシック"));
+              WPARAM templateFont = d.m_list.SendMessage(WM_GETFONT);
+              d.m_list.SetFont(&font);
+              EXPECT_EQ(reinterpret_cast<HFONT>(d.m_list.SendMessage(WM_GETFONT)),
+                        static_cast<HFONT>(font));
+              // Back to the template's font before this one is deleted.
+              d.m_list.SendMessage(WM_SETFONT, templateFont, FALSE);
+            }),
+            kFallbackResult);
+}
+
+TEST(WndTest, SystemMenuTakesAppendedItems) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              CMenu* menu = d.GetSystemMenu(FALSE);
+              ASSERT_NE(menu, nullptr);
+              EXPECT_EQ(menu->GetSafeHmenu(), ::GetSystemMenu(d.m_hWnd, FALSE));
+              int count = ::GetMenuItemCount(menu->m_hMenu);
+              ASSERT_GT(count, 0);
+              const char* text = "バージョン情報 Yrrn(&A)...";
+              EXPECT_TRUE(menu->AppendMenu(MF_SEPARATOR));
+              EXPECT_TRUE(menu->AppendMenu(MF_STRING, 0x0010, text));
+              ASSERT_EQ(::GetMenuItemCount(menu->m_hMenu), count + 2);
+              EXPECT_TRUE(::GetMenuState(menu->m_hMenu, count, MF_BYPOSITION) & MF_SEPARATOR);
+              EXPECT_EQ(::GetMenuItemID(menu->m_hMenu, count + 1), 0x0010u);
+              char item[64] = {};
+              ::GetMenuStringA(menu->m_hMenu, count + 1, item, sizeof item, MF_BYPOSITION);
+              EXPECT_STREQ(item, text);
+            }),
+            kFallbackResult);
+}
+
+// The height of pointTenths / 10 points at dpi pixels per inch, rounded.
+int PixelHeight(int pointTenths, int dpi) { return (pointTenths * dpi + 360) / 720; }
+
+int ScreenDpi() {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TEST(FontTest, PointFontHasTheFaceAndANegativeHeight) {
+  const char* face = "ＭＳ ゴシック";
+  ASSERT_EQ(std::strlen(face), 13u);  // two-byte characters, one half-width space
+  CDC memory;
+  memory.m_hDC = ::CreateCompatibleDC(nullptr);
+  for (CDC* dc : {static_cast<CDC*>(nullptr), &memory}) {
+    SCOPED_TRACE(dc ? "memory DC" : "screen");
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(110, face, dc));
+    LOGFONTA attributes = {};
+    ASSERT_EQ(::GetObjectA(font, sizeof attributes, &attributes),
+              static_cast<int>(sizeof attributes));
+    EXPECT_STREQ(attributes.lfFaceName, face);
+    int dpi = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenDpi();
+    EXPECT_EQ(attributes.lfHeight, -PixelHeight(110, dpi));
+    EXPECT_LT(attributes.lfHeight, 0);
+    EXPECT_EQ(attributes.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(attributes.lfWidth, 0);
+    EXPECT_EQ(attributes.lfWeight, 0);
+    EXPECT_EQ(attributes.lfItalic, 0);
+    EXPECT_EQ(attributes.lfQuality, 0);
+    EXPECT_EQ(attributes.lfPitchAndFamily, 0);
+  }
+  ::DeleteDC(memory.m_hDC);
+}
+
+TEST(FontTest, FontObjectDeletesWhatItCreated) {
+  HFONT second = nullptr;
+  {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "MS UI Gothic"));
+    HFONT first = font;
+    EXPECT_EQ(::GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+    ASSERT_TRUE(font.CreatePointFont(110, "ＭＳ ゴシック"));
+    second = font;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(::GetObjectType(first), 0u);
+    EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_FONT));
+  }
+  EXPECT_EQ(::GetObjectType(second), 0u);
+}
+
+}  // namespace

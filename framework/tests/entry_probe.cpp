@@ -1,0 +1,18 @@
+// A windowed program on the framework's entry point: it reports what
+// InitInstance found and ends by returning FALSE.
+#include <cstdio>
+
+#include "framework/framework.h"
+
+class ProbeApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    std::printf("app=%s instance=%s object=%s\n", m_pszAppName ? m_pszAppName : "(none)",
+                m_hInstance == ::GetModuleHandleA(nullptr) ? "ok" : "wrong",
+                AfxGetApp() == this ? "ok" : "wrong");
+    std::fflush(stdout);
+    return FALSE;
+  }
+};
+
+ProbeApp theApp;

@@ -1,0 +1,160 @@
+#include "framework/framework.h"
+
+// ---------------------------------------------------------------------------
+// Message maps.
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, entries};
+  return &map;
+}
+
+const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, const MSG& msg) {
+  UINT code = 0;
+  UINT id = 0;
+  if (msg.message == WM_COMMAND) {
+    code = HIWORD(msg.wParam);
+    id = LOWORD(msg.wParam);
+  } else if (msg.message == WM_NOTIFY) {
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(msg.lParam);
+    if (header == nullptr) return nullptr;
+    code = header->code;
+    id = static_cast<UINT>(header->idFrom);
+  }
+  for (; map != nullptr; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->pfn != nullptr; ++entry) {
+      if (entry->nMessage == msg.message && entry->nCode == code && entry->nID == id) return entry;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CWnd.
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) {
+  m_sysMenu.m_hMenu = ::GetSystemMenu(m_hWnd, revert);
+  return m_sysMenu.m_hMenu ? &m_sysMenu : nullptr;
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) {
+  HFONT handle = font ? font->m_hObject : nullptr;
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(handle), MAKELPARAM(redraw, 0));
+}
+
+LRESULT CWnd::Default() {
+  if (m_pCurrentMsg == nullptr) return 0;
+  const MSG& msg = *m_pCurrentMsg;
+  // The dialog manager first offers the message to our dialog procedure
+  // again; the flag makes it decline, so the manager's own processing runs.
+  m_bInDefault = true;
+  LRESULT result = ::DefDlgProcA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  m_bInDefault = false;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Data exchange.
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+  // A later exchange (OnOK's) finds the same control; a second modal run of
+  // the dialog binds the new window's control.
+  control.m_hWnd = ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id);
+}
+
+// ---------------------------------------------------------------------------
+// CDialog.
+
+// The default OK and Cancel handling; virtual calls, so overrides apply.
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+INT_PTR CDialog::DoModal() {
+  HWND owner = nullptr;
+  if (m_pParentWnd != nullptr) {
+    owner = m_pParentWnd->m_hWnd;
+  } else if (CWnd* main = AfxGetMainWnd(); main != nullptr && main != this) {
+    owner = main->m_hWnd;
+  }
+  INT_PTR result = ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
+                                     &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  m_hWnd = nullptr;
+  return result;
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+  CDataExchange dx(this, saveAndValidate);
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+void CDialog::OnSysCommand(UINT, LPARAM) { Default(); }
+
+void CDialog::OnPaint() { Default(); }
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CDialog* dialog;
+  if (message == WM_INITDIALOG) {
+    dialog = reinterpret_cast<CDialog*>(lParam);
+    ::SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+    dialog->m_hWnd = hwnd;
+  } else {
+    dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+  }
+  // Messages before WM_INITDIALOG (WM_SETFONT, ...) have no object yet.
+  if (dialog == nullptr) return FALSE;
+  if (dialog->m_bInDefault) {
+    dialog->m_bInDefault = false;
+    return FALSE;
+  }
+
+  MSG msg = {};
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  const MSG* outer = dialog->m_pCurrentMsg;
+  dialog->m_pCurrentMsg = &msg;
+
+  INT_PTR result = FALSE;
+  if (message == WM_INITDIALOG) {
+    result = dialog->OnInitDialog();
+  } else if (const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(dialog->GetMessageMap(), msg)) {
+    result = entry->pfn(dialog, msg);
+  } else if (CWinApp* app = AfxGetApp(); message == WM_COMMAND && app != nullptr) {
+    // Commands the dialog does not handle go on to the application.
+    if (const AFX_MSGMAP_ENTRY* appEntry = AfxFindMessageEntry(app->GetMessageMap(), msg)) {
+      result = appEntry->pfn(app, msg);
+    }
+  }
+
+  dialog->m_pCurrentMsg = outer;
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    dialog->m_hWnd = nullptr;
+  }
+  return result;
+}
