@@ -1,0 +1,17 @@
+#pragma once
+
+#include "framework/framework.h"
+
+// The application: runs the editor window once and ends when it closes.
+class CSaveEditorApp : public CWinApp {
+ public:
+  CSaveEditorApp();
+  ~CSaveEditorApp() override;
+
+  BOOL InitInstance() override;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CSaveEditorApp theApp;

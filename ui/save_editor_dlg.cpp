@@ -1,0 +1,477 @@
+#include "ui/save_editor_dlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui/about_dlg.h"
+#include "ui/resource.h"
+#include "vocab/vocabulary.h"
+
+namespace {
+
+const char kWindowTitle[] = "ゆらりん－Ver 1.00";
+const char kCompactButtonText[] = "拡張";
+const char kExpandedButtonText[] = "基本";
+const char kChooseSave[] = "データを選んで下さい.";
+const char kChooseMember[] = "メンバーを選んで下さい.";
+const char kCannotWrite[] = "[%s]に書き込めませんでした.";
+const char kCannotRead[] = "[%s]を読み込めませんでした.";
+const char kControlFontFace[] = "ＭＳ ゴシック";
+constexpr int kControlFontSize = 110;  // tenths of a point
+
+const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
+                                         IDC_COMBO_SKILL4, IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
+                                         IDC_COMBO_SKILL7, IDC_COMBO_SKILL8};
+
+}  // namespace
+
+// The window's part in a member write: the refusal, the limited numbers put
+// back into their edits, and the question.
+class CSaveEditorDlg::MemberWriteBinding final : public MemberWriteDialog {
+ public:
+  explicit MemberWriteBinding(CSaveEditorDlg& dlg) : dlg_(dlg) {}
+
+  void ShowRefusal(const char* message) override { AfxMessageBox(message, MB_OK); }
+  void ShowLimited(std::int32_t level, std::int32_t movement, std::int32_t jump) override {
+    dlg_.SetEditNumber(dlg_.m_editMemberLevel, level);
+    dlg_.SetEditNumber(dlg_.m_editMove, movement);
+    dlg_.SetEditNumber(dlg_.m_editJump, jump);
+  }
+  bool Confirm(const char* question) override { return AfxMessageBox(question, MB_YESNO) == IDYES; }
+
+ private:
+  CSaveEditorDlg& dlg_;
+};
+
+BEGIN_MESSAGE_MAP(CSaveEditorDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_NOTIFY(NM_CLICK, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMClickListSave)
+ON_BN_CLICKED(IDC_BUTTON_WRITE_BASIC, &CSaveEditorDlg::OnBnClickedWriteBasic)
+ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_MONEY, &CSaveEditorDlg::OnDeltaposSpinMoney)
+ON_BN_CLICKED(IDC_BUTTON_EXTEND, &CSaveEditorDlg::OnBnClickedExtend)
+ON_NOTIFY(NM_CLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
+ON_BN_CLICKED(IDC_BUTTON_WRITE_EXTENDED, &CSaveEditorDlg::OnBnClickedWriteExtended)
+END_MESSAGE_MAP()
+
+CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, DirectoryLister* directory,
+                               FileAccess* file)
+    : CDialog(IDD_YRRN_DIALOG, pParent),
+      m_startup(startup != nullptr ? startup : &m_startupPlatform),
+      m_directory(directory != nullptr ? directory : &m_directoryLister),
+      m_fileAccess(file != nullptr ? file : &m_file) {
+  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+  m_bExtended = 0;
+  DiscoverGameFolder();
+  BuildCatalogue();
+}
+
+CSaveEditorDlg::~CSaveEditorDlg() = default;
+
+void CSaveEditorDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_LIST_SAVE, m_listSave);
+  DDX_Control(pDX, IDC_EDIT_SEARCH, m_editSearch);
+  DDX_Control(pDX, IDC_EDIT_MONEY, m_editMoney);
+  DDX_Control(pDX, IDC_EDIT_LEVEL, m_editLevel);
+  DDX_Control(pDX, IDC_SPIN_SEARCH, m_spinSearch);
+  DDX_Control(pDX, IDC_SPIN_MONEY, m_spinMoney);
+  DDX_Control(pDX, IDC_SPIN_LEVEL, m_spinLevel);
+  DDX_Control(pDX, IDC_LIST_MEMBER, m_listMember);
+  DDX_Control(pDX, IDC_COMBO_CHARACTER, m_comboCharacter);
+  DDX_Control(pDX, IDC_COMBO_CLASS, m_comboClass);
+  DDX_Control(pDX, IDC_COMBO_ATTRIBUTE, m_comboAttribute);
+  DDX_Control(pDX, IDC_EDIT_MOVE, m_editMove);
+  DDX_Control(pDX, IDC_SPIN_MOVE, m_spinMove);
+  DDX_Control(pDX, IDC_EDIT_JUMP, m_editJump);
+  DDX_Control(pDX, IDC_SPIN_JUMP, m_spinJump);
+  DDX_Control(pDX, IDC_EDIT_MEMBER_LEVEL, m_editMemberLevel);
+  DDX_Control(pDX, IDC_SPIN_MEMBER_LEVEL, m_spinMemberLevel);
+  for (int k = 0; k < kSkillCount; ++k) {
+    DDX_Control(pDX, kSkillComboIds[k], m_comboSkill[k]);
+  }
+  DDX_Control(pDX, IDC_COMBO_STAGE, m_comboStage);
+  DDX_Control(pDX, IDC_BUTTON_WRITE_BASIC, m_btnWriteBasic);
+  DDX_Control(pDX, IDC_BUTTON_EXTEND, m_btnExtend);
+}
+
+void CSaveEditorDlg::DiscoverGameFolder() { ::DiscoverGameFolder(*m_startup, m_szSaveDir); }
+
+BOOL CSaveEditorDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  AddAboutItem();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  InitListColumns();
+  InitSpinRanges();
+  FillCombos();
+  InitControlFont();
+  FillSaveList();
+
+  SetWindowText(kWindowTitle);
+  RECT rect;
+  GetWindowRect(&rect);
+  MoveWindow(rect.left, rect.top, kCompactWidth, rect.bottom - rect.top, TRUE);
+  return TRUE;
+}
+
+void CSaveEditorDlg::AddAboutItem() {
+  CMenu* menu = GetSystemMenu(FALSE);
+  if (menu == nullptr) return;
+  char text[kVocabularyRowSize] = {};
+  if (!AfxLoadString(IDS_ABOUTBOX, text, sizeof text) || text[0] == '\0') return;
+  menu->AppendMenu(MF_SEPARATOR);
+  menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, text);
+}
+
+void CSaveEditorDlg::InitListColumns() {
+  constexpr DWORD kListStyles = LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
+  m_listSave.SetExtendedStyle(m_listSave.GetExtendedStyle() | kListStyles);
+  m_listMember.SetExtendedStyle(m_listMember.GetExtendedStyle() | kListStyles);
+
+  RECT rect;
+  m_listSave.GetClientRect(&rect);
+  const int width = rect.right - rect.left;
+  m_listSave.InsertColumn(0, "データ名", LVCFMT_CENTER, width / 2 - 8);
+  m_listSave.InsertColumn(1, "ステージ", LVCFMT_LEFT, width / 2 - 7);
+
+  m_listMember.GetClientRect(&rect);
+  m_listMember.InsertColumn(0, "メンバー名", LVCFMT_LEFT, rect.right - rect.left);
+}
+
+void CSaveEditorDlg::InitSpinRanges() {
+  struct SpinRange {
+    CSpinButtonCtrl& spin;
+    ValueRange range;
+  };
+  const SpinRange spins[] = {
+      {m_spinSearch, kSearchRange},     {m_spinMoney, kMoneyRange},   {m_spinLevel, kLevelRange},
+      {m_spinMemberLevel, kLevelRange}, {m_spinMove, kMovementRange}, {m_spinJump, kJumpRange},
+  };
+  for (const SpinRange& s : spins) {
+    s.spin.SetRange(static_cast<short>(s.range.low), static_cast<short>(s.range.high));
+  }
+}
+
+void CSaveEditorDlg::FillCombos() {
+  struct TableCombo {
+    const VocabularyTable& table;
+    CComboBox& combo;
+  };
+  const TableCombo firstCombos[] = {{kCharacterNames, m_comboCharacter},
+                                    {kClassNames, m_comboClass},
+                                    {kAttributeNames, m_comboAttribute}};
+  for (const TableCombo& tc : firstCombos) {
+    for (int row = 0; row < tc.table.count(); ++row) tc.combo.AddString(tc.table.Text(row));
+  }
+  for (int row = 0; row < kSkillNames.count(); ++row) {
+    for (CComboBox& combo : m_comboSkill) combo.AddString(kSkillNames.Text(row));
+  }
+  for (int row = 0; row < kStageNames.count(); ++row) m_comboStage.AddString(kStageNames.Text(row));
+}
+
+void CSaveEditorDlg::InitControlFont() {
+  m_font.CreatePointFont(kControlFontSize, kControlFontFace);
+  CWnd* const controls[] = {
+      &m_listSave,       &m_editSearch,    &m_editMoney,      &m_editLevel,       &m_listMember,
+      &m_comboCharacter, &m_comboClass,    &m_comboAttribute, &m_editMemberLevel, &m_editMove,
+      &m_editJump,       &m_comboSkill[0], &m_comboSkill[1],  &m_comboSkill[2],   &m_comboSkill[3],
+      &m_comboSkill[4],  &m_comboSkill[5], &m_comboSkill[6],  &m_comboSkill[7],   &m_comboStage};
+  for (CWnd* control : controls) control->SetFont(&m_font, TRUE);
+}
+
+// Every catalogue entry gets a row, so row i always names entry i.
+void CSaveEditorDlg::FillSaveList() {
+  m_listSave.DeleteAllItems();
+  for (int i = 0; i < m_catalogue.count; ++i) {
+    m_listSave.InsertItem(i, m_catalogue.fileNames[i]);
+    m_listSave.SetItemText(i, 1, m_catalogue.stageNames[i]);
+  }
+}
+
+void CSaveEditorDlg::FillMemberList() {
+  m_listMember.DeleteAllItems();
+  for (int i = 0; i < m_roster.count; ++i) m_listMember.InsertItem(i, m_roster.members[i].name);
+}
+
+void CSaveEditorDlg::ShowBasicData() {
+  SetEditNumber(m_editSearch, m_basicData.search);
+  SetEditNumber(m_editMoney, m_basicData.money);
+  SetEditNumber(m_editLevel, m_basicData.level);
+}
+
+void CSaveEditorDlg::ShowMember(int slot) {
+  if (slot < 0 || slot >= kMemberSlotCount) return;
+  const MemberRecord& member = m_roster.members[slot];
+  m_comboCharacter.SetCurSel(CharacterRowForValue(member.character));
+  m_comboClass.SetCurSel(ClassRowForValue(member.classIndex));
+  m_comboAttribute.SetCurSel(AttributeRowForValue(member.attribute));
+  SetEditNumber(m_editMemberLevel, member.level);
+  SetEditNumber(m_editMove, member.movement);
+  SetEditNumber(m_editJump, member.jump);
+  for (int k = 0; k < kSkillCount; ++k) {
+    m_comboSkill[k].SetCurSel(SkillRowForValue(member.skills[k]));
+  }
+}
+
+// --- Handlers --------------------------------------------------------------
+
+void CSaveEditorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+void CSaveEditorDlg::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  const int cxIcon = GetSystemMetrics(SM_CXICON);
+  const int cyIcon = GetSystemMetrics(SM_CYICON);
+  RECT rect;
+  GetClientRect(&rect);
+  const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+  const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+  dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CSaveEditorDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CSaveEditorDlg::OnNMClickListSave(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  const int sel = m_listSave.GetSelectionMark();
+  if (sel < 0) return;
+
+  m_nCurrentSaveRow = sel;
+  m_nCurrentMemberRow = 0;
+  // A file that cannot be read never becomes the target of a write.
+  if (!ReadBasicData(sel)) {
+    m_nCurrentSaveRow = -1;
+    return;
+  }
+  ShowBasicData();
+
+  if (m_bExtended == 1) {
+    if (!ReadRoster(sel)) {
+      m_nCurrentSaveRow = -1;
+      return;
+    }
+    FillMemberList();
+    if (!ReadStage(sel)) {
+      m_nCurrentSaveRow = -1;
+      return;
+    }
+    m_comboStage.SetCurSel(StageRowForValue(m_catalogue.currentStage));
+    if (!ReadMember(sel, 0)) {
+      m_nCurrentSaveRow = -1;
+      return;
+    }
+    ShowMember(0);
+  }
+  *pResult = 0;
+}
+
+void CSaveEditorDlg::OnBnClickedWriteBasic() {
+  const int cur = m_nCurrentSaveRow;
+  if (cur < 0) return;
+  // The edits end up showing what the file holds, or what was last read from
+  // it; a failed write has already been reported once.
+  const bool written = WriteBasicData(cur);
+  ReadBasicData(cur, written);
+  ShowBasicData();
+  m_listSave.SetFocus();
+}
+
+void CSaveEditorDlg::OnDeltaposSpinMoney(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMUPDOWN* updown = reinterpret_cast<NMUPDOWN*>(pNMHDR);
+  updown->iDelta = updown->iDelta <= 0 ? -kMoneySpinStep : kMoneySpinStep;
+  *pResult = 0;
+}
+
+void CSaveEditorDlg::OnBnClickedExtend() { SetCompactView(m_bExtended != 0); }
+
+void CSaveEditorDlg::SetCompactView(bool compact) {
+  RECT rect;
+  GetWindowRect(&rect);
+  m_bExtended = compact ? 0 : 1;
+  MoveWindow(rect.left, rect.top, compact ? kCompactWidth : kExpandedWidth, rect.bottom - rect.top,
+             TRUE);
+  m_editSearch.EnableWindow(compact);
+  m_editMoney.EnableWindow(compact);
+  m_editLevel.EnableWindow(compact);
+  m_btnWriteBasic.EnableWindow(compact);
+  m_btnExtend.SetWindowText(compact ? kCompactButtonText : kExpandedButtonText);
+}
+
+void CSaveEditorDlg::OnNMClickListMember(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  const int cur = m_nCurrentSaveRow;
+  if (cur < 0) {
+    AfxMessageBox(kChooseSave, MB_OK);
+    return;
+  }
+  const int pos = m_listMember.GetSelectionMark();
+  if (pos < 0) {
+    AfxMessageBox(kChooseMember, MB_OK);
+    return;
+  }
+  m_nCurrentMemberRow = pos;
+  m_comboCharacter.EnableWindow(pos != 0);
+  if (!ReadMember(cur, pos)) return;
+  ShowMember(pos);
+  *pResult = 0;
+}
+
+void CSaveEditorDlg::OnBnClickedWriteExtended() {
+  int cur = m_nCurrentSaveRow;
+  if (cur < 0) {
+    AfxMessageBox(kChooseSave, MB_OK);
+    return;
+  }
+  const int pos = m_nCurrentMemberRow;
+  if (pos < 0) {
+    AfxMessageBox(kChooseMember, MB_OK);
+    return;
+  }
+
+  // The question covers everything shown, the stage included: a refused or
+  // declined member write stores nothing at all.
+  const Outcome member = WriteMember(cur, pos);
+  bool reported = !Succeeded(member) && member != Outcome::kRefused &&
+                  member != Outcome::kDeclined && member != Outcome::kNoSelection;
+  if (Succeeded(member) && !WriteStage(cur)) reported = true;
+
+  // The rebuild may reorder the folder's files: keep following the one written.
+  char written[kVocabularyRowSize];
+  std::memcpy(written, m_catalogue.fileNames[cur], sizeof written);
+  BuildCatalogue();
+  cur = -1;
+  for (int i = 0; i < m_catalogue.count; ++i) {
+    if (std::strcmp(m_catalogue.fileNames[i], written) == 0) {
+      cur = i;
+      break;
+    }
+  }
+  m_nCurrentSaveRow = cur;
+
+  // What the panel shows is read back; a stage that cannot be read is not
+  // shown as if it were stored.
+  if (cur >= 0) {
+    const bool stageRead = ReadStage(cur, !reported);
+    m_comboStage.SetCurSel(stageRead ? StageRowForValue(m_catalogue.currentStage) : -1);
+  }
+  FillSaveList();
+  FillMemberList();
+  if (cur >= 0) {
+    ReadMember(cur, pos, !reported);
+    ShowMember(pos);
+  }
+}
+
+// --- File operations on catalogue entries ------------------------------------
+
+int CSaveEditorDlg::BuildCatalogue() {
+  return ::BuildCatalogue(*m_fileAccess, *m_directory, m_catalogue);
+}
+
+bool CSaveEditorDlg::ReadStage(int i, bool report) {
+  const Outcome outcome = ::ReadStage(*m_fileAccess, m_catalogue, i);
+  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  return Succeeded(outcome);
+}
+
+bool CSaveEditorDlg::ReadBasicData(int i, bool report) {
+  if (i < 0 || i >= m_catalogue.count) return false;
+  const Outcome outcome = ::ReadBasicData(*m_fileAccess, m_catalogue.fileNames[i], m_basicData);
+  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  return Succeeded(outcome);
+}
+
+bool CSaveEditorDlg::WriteBasicData(int i) {
+  if (i < 0 || i >= m_catalogue.count) return false;
+  char search[511], money[511], level[511];
+  GetEditText(m_editSearch, search);
+  GetEditText(m_editMoney, money);
+  GetEditText(m_editLevel, level);
+  const Outcome outcome = ::WriteBasicData(*m_fileAccess, m_catalogue.fileNames[i],
+                                           BasicTexts{search, money, level}, m_basicData);
+  if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
+  return Succeeded(outcome);
+}
+
+bool CSaveEditorDlg::WriteStage(int i) {
+  const Outcome outcome = ::WriteStage(*m_fileAccess, m_catalogue, i, m_comboStage.GetCurSel());
+  // Without a stage shown there is nothing to store; that is no failure.
+  if (outcome == Outcome::kNoSelection) return true;
+  if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
+  return Succeeded(outcome);
+}
+
+bool CSaveEditorDlg::ReadRoster(int i, bool report) {
+  if (i < 0 || i >= m_catalogue.count) return false;
+  const Outcome outcome = ::ReadRoster(*m_fileAccess, m_catalogue.fileNames[i], m_roster);
+  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  return Succeeded(outcome);
+}
+
+bool CSaveEditorDlg::ReadMember(int i, int slot, bool report) {
+  if (i < 0 || i >= m_catalogue.count) return false;
+  const Outcome outcome = ::ReadMember(*m_fileAccess, m_catalogue.fileNames[i], slot, m_roster);
+  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  return Succeeded(outcome);
+}
+
+Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
+  if (i < 0 || i >= m_catalogue.count) return Outcome::kNoSelection;
+  MemberInput input;
+  input.characterRow = m_comboCharacter.GetCurSel();
+  input.classRow = m_comboClass.GetCurSel();
+  input.attributeRow = m_comboAttribute.GetCurSel();
+  char level[511], movement[511], jump[511];
+  GetEditText(m_editMemberLevel, level);
+  GetEditText(m_editMove, movement);
+  GetEditText(m_editJump, jump);
+  input.levelText = level;
+  input.movementText = movement;
+  input.jumpText = jump;
+  for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = m_comboSkill[k].GetCurSel();
+
+  MemberWriteBinding binding(*this);
+  const Outcome outcome =
+      ::WriteMember(*m_fileAccess, m_catalogue.fileNames[i], slot, input, binding, m_roster);
+  switch (outcome) {
+    case Outcome::kDone:
+    case Outcome::kRefused:
+    case Outcome::kDeclined:
+    case Outcome::kNoSelection:
+      break;
+    default:
+      ReportFailure(kCannotWrite, i, outcome);
+  }
+  return outcome;
+}
+
+void CSaveEditorDlg::ReportFailure(const char* format, int i, Outcome /*outcome*/) {
+  const char* name = (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "";
+  char message[kVocabularyRowSize + 64];
+  std::snprintf(message, sizeof message, format, name);
+  AfxMessageBox(message, MB_OK);
+}
+
+void CSaveEditorDlg::GetEditText(CEdit& edit, char (&text)[511]) {
+  text[0] = '\0';
+  edit.GetWindowText(text, sizeof text);
+}
+
+void CSaveEditorDlg::SetEditNumber(CEdit& edit, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  edit.SetWindowText(text);
+}

@@ -1,0 +1,120 @@
+// The editor window: owns every piece of editor state by value.
+#pragma once
+
+#include "app/discovery.h"
+#include "framework/framework.h"
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/file.h"
+#include "save/roster.h"
+
+inline constexpr int kCompactWidth = 295;
+inline constexpr int kExpandedWidth = 680;
+inline constexpr int kMoneySpinStep = 100;
+
+class CSaveEditorDlg : public CDialog {
+ public:
+  // The platform services of start-up; the real ones unless a test passes its own.
+  explicit CSaveEditorDlg(CWnd* pParent = nullptr, StartupPlatform* startup = nullptr,
+                          DirectoryLister* directory = nullptr, FileAccess* file = nullptr);
+  ~CSaveEditorDlg() override;
+
+  // What tests and the handlers look at.
+  const SaveCatalogue& catalogue() const { return m_catalogue; }
+  const BasicData& basicData() const { return m_basicData; }
+  const Roster& roster() const { return m_roster; }
+  const char* saveDir() const { return m_szSaveDir; }
+  int currentSaveRow() const { return m_nCurrentSaveRow; }
+  int currentMemberRow() const { return m_nCurrentMemberRow; }
+  bool extended() const { return m_bExtended != 0; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+  void OnSysCommand(UINT nID, LPARAM lParam);
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+  void OnNMClickListSave(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnBnClickedWriteBasic();
+  void OnDeltaposSpinMoney(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnBnClickedExtend();
+  void OnNMClickListMember(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnBnClickedWriteExtended();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  class MemberWriteBinding;
+
+  void DiscoverGameFolder();
+  void AddAboutItem();
+  void InitListColumns();
+  void InitSpinRanges();
+  void FillCombos();
+  void InitControlFont();
+  void FillSaveList();
+  void FillMemberList();
+  void ShowBasicData();
+  void ShowMember(int slot);
+  void SetCompactView(bool compact);
+
+  // The file operations, each on catalogue entry i. A read returns false
+  // when the file was not read, and tells the player unless report is false;
+  // a failed write always tells the player.
+  int BuildCatalogue();
+  bool ReadStage(int i, bool report = true);
+  bool ReadBasicData(int i, bool report = true);
+  bool WriteBasicData(int i);
+  bool WriteStage(int i);  // true also when no stage is shown to store
+  bool ReadRoster(int i, bool report = true);
+  bool ReadMember(int i, int slot, bool report = true);
+  Outcome WriteMember(int i, int slot);
+
+  void ReportFailure(const char* format, int i, Outcome outcome);
+  void GetEditText(CEdit& edit, char (&text)[511]);
+  void SetEditNumber(CEdit& edit, int value);
+
+  HICON m_hIcon;
+  char m_szSaveDir[kPathBufferSize] = {};
+
+  CListCtrl m_listSave;
+  CEdit m_editSearch;
+  CSpinButtonCtrl m_spinSearch;
+  CEdit m_editMoney;
+  CSpinButtonCtrl m_spinMoney;
+  CEdit m_editLevel;
+  CSpinButtonCtrl m_spinLevel;
+  CListCtrl m_listMember;
+  CComboBox m_comboCharacter;
+  CComboBox m_comboClass;
+  CComboBox m_comboAttribute;
+  CComboBox m_comboSkill[kSkillCount];
+  CComboBox m_comboStage;
+  CEdit m_editMemberLevel;
+  CSpinButtonCtrl m_spinMemberLevel;
+  CEdit m_editMove;
+  CSpinButtonCtrl m_spinMove;
+  CEdit m_editJump;
+  CSpinButtonCtrl m_spinJump;
+  CButton m_btnWriteBasic;
+  CButton m_btnExtend;
+  CFont m_font;
+
+  CFile m_file;
+  SaveCatalogue m_catalogue;
+  BasicData m_basicData;
+  int m_bExtended = 0;
+  Roster m_roster;
+
+  // The current rows, set only by the list clicks; -1 until then.
+  int m_nCurrentSaveRow = -1;
+  int m_nCurrentMemberRow = -1;
+
+  // Seams for tests; they point at the real services otherwise.
+  Win32StartupPlatform m_startupPlatform;
+  PlatformDirectoryLister m_directoryLister;
+  StartupPlatform* m_startup;
+  DirectoryLister* m_directory;
+  FileAccess* m_fileAccess;
+};

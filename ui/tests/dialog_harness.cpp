@@ -1,0 +1,314 @@
+#include "ui/tests/dialog_harness.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "ui/save_editor_dlg.h"
+
+namespace {
+
+// The test program's application object: message box captions and the
+// resources come from it as they do in Yrrn.exe.
+class TestApp : public CWinApp {};
+TestApp testApp;
+
+class AppEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    AfxWinInit(GetModuleHandleA(nullptr));
+    InitCommonControls();
+  }
+};
+[[maybe_unused]] testing::Environment* const appEnvironment =
+    testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+std::string MakeTempFolder() {
+  char base[MAX_PATH];
+  GetTempPathA(sizeof base, base);
+  static unsigned counter = 0;
+  for (;;) {
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%syrrn-ui-%lu-%u", base, GetCurrentProcessId(), ++counter);
+    if (CreateDirectoryA(path, nullptr)) return path;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
+  }
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+GameFolder::GameFolder(bool withGame) : path_(MakeTempFolder()) {
+  GetCurrentDirectoryA(sizeof previous_, previous_);
+  if (withGame) {
+    std::ofstream(path_ + "\\vERtKA.exe", std::ios::binary).put('\0');
+    CreateDirectoryA((path_ + "\\save").c_str(), nullptr);
+  }
+  SetCurrentDirectoryA(path_.c_str());
+}
+
+GameFolder::~GameFolder() {
+  SetCurrentDirectoryA(previous_);
+  RemoveTree(path_);
+}
+
+std::string GameFolder::SavePath(const std::string& name) const {
+  return path_ + "\\save\\" + name;
+}
+
+void GameFolder::WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(SavePath(name), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> GameFolder::ReadSave(const std::string& name) const {
+  std::ifstream in(SavePath(name), std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
+
+void GameFolder::MakeSaveFolder(const std::string& name) const {
+  CreateDirectoryA(SavePath(name).c_str(), nullptr);
+}
+
+void GameFolder::RemoveSave(const std::string& name) const { DeleteFileA(SavePath(name).c_str()); }
+
+// --- party bytes -------------------------------------------------------------
+
+PartyBytes::PartyBytes(std::size_t length, unsigned seed) : bytes(length) {
+  std::mt19937 random(seed);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  // Nine filler slots would rarely end the roster; start with an empty party.
+  Member(0, 255);
+}
+
+PartyBytes& PartyBytes::Stage(std::uint8_t stage) {
+  bytes[1764] = stage;
+  return *this;
+}
+PartyBytes& PartyBytes::Money(std::uint16_t money) {
+  bytes[1776] = static_cast<std::uint8_t>(money & 0xFF);
+  bytes[1777] = static_cast<std::uint8_t>(money >> 8);
+  return *this;
+}
+PartyBytes& PartyBytes::Search(std::uint8_t search) {
+  bytes[1908] = search;
+  return *this;
+}
+PartyBytes& PartyBytes::Level(std::uint8_t level) {
+  bytes[48] = level;
+  return *this;
+}
+PartyBytes& PartyBytes::Member(int slot, std::uint8_t character, std::uint8_t classIndex,
+                               std::uint8_t attribute, std::uint8_t level, std::uint8_t movement,
+                               std::uint8_t jump) {
+  const std::size_t o = 4 + 160 * static_cast<std::size_t>(slot);
+  bytes[o] = character;
+  if (character == 255) return *this;
+  bytes[o + 32] = classIndex;
+  bytes[o + 36] = attribute;
+  bytes[o + 44] = level;
+  bytes[o + 48] = movement;
+  bytes[o + 52] = jump;
+  for (int k = 0; k < 8; ++k) Skill(slot, k, 255, 255);
+  if (slot < 8) bytes[o + 160] = 255;  // the next slot ends the roster until set
+  return *this;
+}
+PartyBytes& PartyBytes::Skill(int slot, int k, std::uint8_t low, std::uint8_t fill) {
+  const std::size_t o =
+      4 + 160 * static_cast<std::size_t>(slot) + 92 + 4 * static_cast<std::size_t>(k);
+  bytes[o] = low;
+  bytes[o + 1] = bytes[o + 2] = bytes[o + 3] = fill;
+  return *this;
+}
+
+// --- boxes -----------------------------------------------------------------
+
+namespace {
+BoxAnswerer* activeAnswerer = nullptr;
+}
+
+BoxAnswerer::BoxAnswerer() {
+  activeAnswerer = this;
+  hook_ = SetWindowsHookExA(WH_CBT, &BoxAnswerer::Hook, nullptr, GetCurrentThreadId());
+}
+
+BoxAnswerer::~BoxAnswerer() {
+  UnhookWindowsHookEx(hook_);
+  activeAnswerer = nullptr;
+}
+
+std::vector<BoxSeen> BoxAnswerer::Take() {
+  std::vector<BoxSeen> seen;
+  seen.swap(seen_);
+  return seen;
+}
+
+LRESULT CALLBACK BoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && activeAnswerer != nullptr) {
+    activeAnswerer->OnActivate(reinterpret_cast<HWND>(wParam));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+namespace {
+HWND* bodyWindow = nullptr;
+const std::function<void(HWND)>* bodySteps = nullptr;
+}  // namespace
+
+void BoxAnswerer::OnActivate(HWND window) {
+  // The window under test is activated before the test's steps start.
+  if (window == nullptr || window == main_) return;
+  if (bodyWindow != nullptr && window == *bodyWindow) return;
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::strcmp(className, "#32770") != 0) return;
+  for (HWND done : answered_) {
+    if (done == window && IsWindow(window)) return;  // activated again
+  }
+  answered_.push_back(window);
+
+  BoxSeen box;
+  box.caption = GetText(window);
+  HWND textControl = GetDlgItem(window, 0xFFFF);
+  box.isMessageBox = textControl != nullptr;
+  if (textControl != nullptr) box.text = GetText(textControl);
+  HWND owner = GetWindow(window, GW_OWNER);
+  box.ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
+
+  Answer answer{false, IDCANCEL};
+  if (!pending_.empty()) {
+    answer = pending_.front();
+    pending_.pop_front();
+  }
+  box.answer = answer.value;
+  seen_.push_back(box);
+  if (answer.key) {
+    PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(answer.value), 0);
+    PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(answer.value), 0);
+  } else {
+    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer.value), 0);
+  }
+}
+
+// --- the modal run -----------------------------------------------------------
+
+namespace {
+void CALLBACK RunBody(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND window = *bodyWindow;
+  if (window == nullptr) return;
+  if (activeAnswerer != nullptr) activeAnswerer->SetMainWindow(window);
+  (*bodySteps)(window);
+  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+}
+}  // namespace
+
+void harness_detail::StartBody(HWND* dialogWindow, const std::function<void(HWND)>* body) {
+  bodyWindow = dialogWindow;
+  bodySteps = body;
+  SetTimer(nullptr, 0, 10, &RunBody);
+}
+
+// --- controls ------------------------------------------------------------------
+
+namespace {
+void SendClick(HWND control, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(control, WM_LBUTTONUP, 0, at);
+}
+}  // namespace
+
+void ClickListRow(HWND dialog, int listId, int row) {
+  HWND list = GetDlgItem(dialog, listId);
+  RECT rect = {};
+  rect.left = LVIR_LABEL;
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+  SendClick(list, rect.left + 4, (rect.top + rect.bottom) / 2);
+}
+
+void ClickListEmpty(HWND dialog, int listId) {
+  HWND list = GetDlgItem(dialog, listId);
+  RECT client;
+  GetClientRect(list, &client);
+  SendClick(list, client.right / 2, client.bottom - 4);
+}
+
+void SelectListRowByKeyboard(HWND dialog, int listId, int row) {
+  HWND list = GetDlgItem(dialog, listId);
+  SetFocus(list);
+  const int from =
+      static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const int key = row < from ? VK_UP : VK_DOWN;
+  for (int i = from; i != row; i += (row < from ? -1 : 1)) {
+    SendMessageA(list, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    SendMessageA(list, WM_KEYUP, static_cast<WPARAM>(key), 0);
+  }
+}
+
+void ClickButton(HWND dialog, int buttonId) {
+  SendMessageA(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
+}
+
+void SetText(HWND dialog, int id, const std::string& text) {
+  SetWindowTextA(GetDlgItem(dialog, id), text.c_str());
+}
+
+std::string GetText(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string GetText(HWND dialog, int id) { return GetText(GetDlgItem(dialog, id)); }
+
+int ComboSelection(HWND dialog, int id) {
+  return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0));
+}
+
+void SelectCombo(HWND dialog, int id, int row) {
+  SendMessageA(GetDlgItem(dialog, id), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+int WindowWidth(HWND window) {
+  const RECT rect = WindowRect(window);
+  return rect.right - rect.left;
+}
+
+void WithEditor(const std::function<void(HWND, CSaveEditorDlg&)>& check) {
+  CSaveEditorDlg dlg;
+  RunModal(dlg, [&](HWND window) { check(window, dlg); });
+}

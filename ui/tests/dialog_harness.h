@@ -1,0 +1,125 @@
+// Runs the real editor window under test: a prepared game folder, the modal
+// loop with the test's steps inside it, and boxes answered from a CBT hook.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A game folder with vERtKA.exe and a save folder, removed afterwards. The
+// current directory is the game folder while the object lives.
+class GameFolder {
+ public:
+  explicit GameFolder(bool withGame = true);
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string SavePath(const std::string& name) const;
+  void WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::vector<std::uint8_t> ReadSave(const std::string& name) const;
+  void MakeSaveFolder(const std::string& name) const;
+  void RemoveSave(const std::string& name) const;
+
+ private:
+  std::string path_;
+  char previous_[MAX_PATH] = {};
+};
+
+// A party file of the given length with deterministic filler and a few
+// fields set; tests change more bytes themselves.
+struct PartyBytes {
+  explicit PartyBytes(std::size_t length = 2048, unsigned seed = 1);
+  PartyBytes& Stage(std::uint8_t stage);
+  PartyBytes& Money(std::uint16_t money);
+  PartyBytes& Search(std::uint8_t search);
+  PartyBytes& Level(std::uint8_t level);  // byte 48, slot 0's level too
+  // Slot s with character c and plausible fields; 255 ends the roster.
+  PartyBytes& Member(int slot, std::uint8_t character, std::uint8_t classIndex = 0,
+                     std::uint8_t attribute = 1, std::uint8_t level = 10, std::uint8_t movement = 5,
+                     std::uint8_t jump = 4);
+  PartyBytes& Skill(int slot, int k, std::uint8_t low, std::uint8_t fill = 0);
+  PartyBytes& EndRoster(int slot) { return Member(slot, 255); }
+
+  std::vector<std::uint8_t> bytes;
+};
+
+// One message box or dialog seen while the test ran.
+struct BoxSeen {
+  std::string caption;
+  std::string text;  // the message box's text; empty for other dialogs
+  bool isMessageBox = false;
+  bool ownerEnabled = true;
+  int answer = 0;
+};
+
+// Answers the boxes that open, in order, with a WM_COMMAND of the given id
+// (IDOK, IDYES, IDNO, IDCANCEL) or with a key (VK_ESCAPE, VK_RETURN) posted
+// to the box. An unexpected box is answered IDCANCEL and recorded.
+class BoxAnswerer {
+ public:
+  BoxAnswerer();
+  ~BoxAnswerer();
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  void AnswerCommand(int id) { pending_.push_back({false, id}); }
+  void AnswerKey(int key) { pending_.push_back({true, key}); }
+  void SetMainWindow(HWND main) { main_ = main; }
+  // The boxes seen since the last call.
+  std::vector<BoxSeen> Take();
+  bool AllAnswered() const { return pending_.empty(); }
+
+ private:
+  struct Answer {
+    bool key;
+    int value;
+  };
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+  void OnActivate(HWND window);
+
+  HHOOK hook_ = nullptr;
+  HWND main_ = nullptr;
+  std::deque<Answer> pending_;
+  std::vector<HWND> answered_;
+  std::vector<BoxSeen> seen_;
+};
+
+// Runs body inside the dialog's modal loop once the window is up, then
+// closes the window with IDCANCEL. Returns DoModal's result.
+template <class Dialog>
+INT_PTR RunModal(Dialog& dialog, const std::function<void(HWND)>& body);
+
+// Drives controls the way a player does, through their own messages.
+void ClickListRow(HWND dialog, int listId, int row);
+void ClickListEmpty(HWND dialog, int listId);
+void SelectListRowByKeyboard(HWND dialog, int listId, int row);
+void ClickButton(HWND dialog, int buttonId);
+void SetText(HWND dialog, int id, const std::string& text);
+std::string GetText(HWND window);
+std::string GetText(HWND dialog, int id);
+int ComboSelection(HWND dialog, int id);
+void SelectCombo(HWND dialog, int id, int row);
+int WindowWidth(HWND window);
+RECT WindowRect(HWND window);
+
+class CSaveEditorDlg;
+// Runs the editor in the current directory and hands its window to check.
+void WithEditor(const std::function<void(HWND, CSaveEditorDlg&)>& check);
+
+// --- implementation of the template ----------------------------------------
+
+namespace harness_detail {
+void StartBody(HWND* dialogWindow, const std::function<void(HWND)>* body);
+}
+
+template <class Dialog>
+INT_PTR RunModal(Dialog& dialog, const std::function<void(HWND)>& body) {
+  harness_detail::StartBody(&dialog.m_hWnd, &body);
+  return dialog.DoModal();
+}

@@ -1,0 +1,509 @@
+// Editing through the real window: clicks, typed texts, buttons and answered
+// boxes, checked in the controls and in the bytes of the party files.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/sjis.h"
+#include "ui/resource.h"
+#include "ui/save_editor_dlg.h"
+#include "ui/tests/dialog_harness.h"
+
+namespace {
+
+constexpr std::size_t kSearch = 1908, kMoney = 1776, kLevel = 48, kStage = 1764;
+std::size_t SlotAt(int slot) { return 4 + 160 * static_cast<std::size_t>(slot); }
+
+// Three members: ミリアナ (1), ラッセ (3), タニア (6).
+PartyBytes ThreeMembers(unsigned seed) {
+  PartyBytes party(2048, seed);
+  party.Stage(4).Money(1234).Search(5);
+  party.Member(0, 1, 2, 3, 40, 6, 5).Member(1, 3, 6, 6, 12, 3, 2).Member(2, 6, 0, 1, 99, 9, 8);
+  party.Skill(0, 0, 5).Skill(0, 1, 44).Skill(1, 7, 83);
+  return party;
+}
+
+std::string MessageOf(const char* utf8) { return Sjis(utf8); }
+
+// The file's bytes, and what the test expects of them after a step.
+struct Watched {
+  const GameFolder& game;
+  std::string name;
+  std::vector<std::uint8_t> expected;
+  Watched(const GameFolder& g, const std::string& n) : game(g), name(n), expected(g.ReadSave(n)) {}
+  void Set(std::size_t offset, std::uint8_t value) { expected.at(offset) = value; }
+  void ExpectUnchangedElsewhere() const { EXPECT_EQ(game.ReadSave(name), expected) << name; }
+};
+
+TEST(BasicPanel, WritesLimitedValuesAndShowsWhatWasStored) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).Money(300).bytes);
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    EXPECT_EQ(dlg.currentSaveRow(), 0);
+    EXPECT_EQ(dlg.currentMemberRow(), 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "5");
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "40");
+
+    struct Step {
+      const char* search;
+      const char* money;
+      const char* level;
+      std::uint8_t storedSearch;
+      int storedMoney;
+      std::uint8_t storedLevel;
+    };
+    const Step steps[] = {
+        {"250", "12345", "100", 20, 10000, 99},
+        {"20", "-50", "0", 20, 0, 1},
+        {"7", "9999", "99", 7, 9999, 99},
+        {"abc", "-", "", 7, 9999, 99},  // no number: the held values stay
+        {" +3", "15x", "2", 3, 15, 2},
+        {"99999999999", "-99999999999", "1", 20, 0, 1},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(testing::Message() << s.search << " / " << s.money << " / " << s.level);
+      SetText(window, IDC_EDIT_SEARCH, s.search);
+      SetText(window, IDC_EDIT_MONEY, s.money);
+      SetText(window, IDC_EDIT_LEVEL, s.level);
+      ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+      EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), std::to_string(s.storedSearch));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), std::to_string(s.storedMoney));
+      EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), std::to_string(s.storedLevel));
+      file.Set(kSearch, s.storedSearch);
+      file.Set(kMoney, static_cast<std::uint8_t>(s.storedMoney & 0xFF));
+      file.Set(kMoney + 1, static_cast<std::uint8_t>(s.storedMoney >> 8));
+      file.Set(kLevel, s.storedLevel);
+      file.ExpectUnchangedElsewhere();
+      EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_LIST_SAVE));
+    }
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST(BasicPanel, WriteBeforeAnyClickStoresNothing) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListEmpty(window, IDC_LIST_SAVE);  // a click beside the rows picks nothing
+    SetText(window, IDC_EDIT_MONEY, "10");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+  });
+  file.ExpectUnchangedElsewhere();
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST(BasicPanel, KeyboardSelectionDoesNotMoveTheTarget) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).Money(300).bytes);
+  Watched first(game, "party001.dat");
+  Watched second(game, "party002.dat");
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "300");
+    SelectListRowByKeyboard(window, IDC_LIST_SAVE, 0);
+    EXPECT_TRUE(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMSTATE, 0, LVIS_SELECTED));
+    EXPECT_EQ(dlg.currentSaveRow(), 1);
+    SetText(window, IDC_EDIT_MONEY, "777");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");
+  });
+  second.Set(kMoney, 777 & 0xFF);
+  second.Set(kMoney + 1, 777 >> 8);
+  second.ExpectUnchangedElsewhere();
+  first.ExpectUnchangedElsewhere();
+}
+
+TEST(BasicPanel, MoneySpinStepsByOneHundredWithinItsRange) {
+  GameFolder game;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    HWND spin = GetDlgItem(window, IDC_SPIN_MONEY);
+    struct Step {
+      const char* start;
+      int key;
+      int presses;
+      const char* shown;
+    };
+    const Step steps[] = {{"500", VK_UP, 1, "600"},
+                          {"500", VK_DOWN, 1, "400"},
+                          {"500", VK_UP, 3, "800"},
+                          {"9950", VK_UP, 1, "10000"},
+                          {"50", VK_DOWN, 1, "0"}};
+    for (const Step& s : steps) {
+      SetText(window, IDC_EDIT_MONEY, s.start);
+      for (int i = 0; i < s.presses; ++i) {
+        SendMessageA(spin, WM_KEYDOWN, static_cast<WPARAM>(s.key), 0);
+        SendMessageA(spin, WM_KEYUP, static_cast<WPARAM>(s.key), 0);
+      }
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), s.shown) << s.start;
+    }
+    // The search spin keeps the platform's own step of one.
+    SetText(window, IDC_EDIT_SEARCH, "5");
+    SendDlgItemMessageA(window, IDC_SPIN_SEARCH, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "6");
+  });
+}
+
+TEST(ViewToggle, WidensAndNarrowsKeepingPlacement) {
+  GameFolder game;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    const int basicIds[] = {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL,
+                            IDC_BUTTON_WRITE_BASIC};
+    for (int round = 0; round < 2; ++round) {
+      const RECT before = WindowRect(window);
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      RECT rect = WindowRect(window);
+      EXPECT_EQ(rect.right - rect.left, 680);
+      EXPECT_EQ(rect.left, before.left);
+      EXPECT_EQ(rect.top, before.top);
+      EXPECT_EQ(rect.bottom - rect.top, before.bottom - before.top);
+      EXPECT_TRUE(dlg.extended());
+      EXPECT_EQ(GetText(window, IDC_BUTTON_EXTEND), Sjis(u8"基本"));
+      for (int id : basicIds) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_SPIN_MONEY)));
+
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      rect = WindowRect(window);
+      EXPECT_EQ(rect.right - rect.left, 295);
+      EXPECT_EQ(rect.bottom - rect.top, before.bottom - before.top);
+      EXPECT_FALSE(dlg.extended());
+      EXPECT_EQ(GetText(window, IDC_BUTTON_EXTEND), Sjis(u8"拡張"));
+      for (int id : basicIds) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+    }
+  });
+}
+
+TEST(ExtendedPanel, SaveClickShowsRosterStageAndFirstMember) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HWND members = GetDlgItem(window, IDC_LIST_MEMBER);
+    ASSERT_EQ(SendMessageA(members, LVM_GETITEMCOUNT, 0, 0), 3);
+    const char* names[] = {u8"ミリアナ", u8"ラッセ", u8"タニア"};
+    for (int i = 0; i < 3; ++i) {
+      char text[64] = {};
+      LVITEMA item = {};
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(members, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(&item));
+      EXPECT_EQ(std::string(text), Sjis(names[i]));
+    }
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 1);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 2);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_ATTRIBUTE), 2);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "40");
+    EXPECT_EQ(GetText(window, IDC_EDIT_MOVE), "6");
+    EXPECT_EQ(GetText(window, IDC_EDIT_JUMP), "5");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL1), 5);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL2), 44);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL3), 83);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");  // the basic panel follows too
+    EXPECT_EQ(dlg.currentMemberRow(), 0);
+  });
+}
+
+TEST(ExtendedPanel, MemberClicksShowSlotsAndGuardTheCharacterCombo) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HWND character = GetDlgItem(window, IDC_COMBO_CHARACTER);
+    EXPECT_TRUE(IsWindowEnabled(character));
+    ClickListRow(window, IDC_LIST_MEMBER, 0);
+    EXPECT_FALSE(IsWindowEnabled(character));
+    ClickListRow(window, IDC_LIST_SAVE, 0);  // a save click leaves it as it is
+    EXPECT_FALSE(IsWindowEnabled(character));
+    ClickListRow(window, IDC_LIST_MEMBER, 2);
+    EXPECT_TRUE(IsWindowEnabled(character));
+    EXPECT_EQ(dlg.currentMemberRow(), 2);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 6);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_ATTRIBUTE), 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "99");
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 6);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), 83);  // stored 83 shows as no skill
+  });
+}
+
+TEST(ExtendedPanel, MissingSelectionsAreReported) {
+  GameFolder game;
+  game.WriteSave("party001.dat", PartyBytes().Stage(2).bytes);  // no members
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    boxes.AnswerCommand(IDOK);
+    ClickListEmpty(window, IDC_LIST_MEMBER);
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    boxes.AnswerCommand(IDOK);
+    ClickListEmpty(window, IDC_LIST_MEMBER);
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, MessageOf(u8"データを選んで下さい."));
+  EXPECT_EQ(seen[1].text, MessageOf(u8"データを選んで下さい."));
+  EXPECT_EQ(seen[2].text, MessageOf(u8"メンバーを選んで下さい."));
+  for (const BoxSeen& box : seen) EXPECT_TRUE(box.isMessageBox);
+  file.ExpectUnchangedElsewhere();
+}
+
+// Sets the panel to a member the file does not hold yet.
+void EditMember(HWND window, int character) {
+  SelectCombo(window, IDC_COMBO_CHARACTER, character);
+  SelectCombo(window, IDC_COMBO_CLASS, 4);
+  SelectCombo(window, IDC_COMBO_ATTRIBUTE, 5);
+  SetText(window, IDC_EDIT_MEMBER_LEVEL, "150");
+  SetText(window, IDC_EDIT_MOVE, "1");
+  SetText(window, IDC_EDIT_JUMP, "9");
+  SelectCombo(window, IDC_COMBO_SKILL1, 83);
+  SelectCombo(window, IDC_COMBO_SKILL2, 0);
+  SelectCombo(window, IDC_COMBO_SKILL8, 44);
+  SelectCombo(window, IDC_COMBO_STAGE, 25);
+}
+
+TEST(ExtendedWrite, RefusedCharactersChangeNothing) {
+  struct Case {
+    int slot;
+    int character;
+    const char* name;
+  };
+  const Case cases[] = {{0, 0, u8"--------"}, {2, 2, u8"--------"}, {1, 31, u8"ランディス"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " row " << c.character);
+    GameFolder game;
+    game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+    Watched file(game, "party001.dat");
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      ClickListRow(window, IDC_LIST_MEMBER, c.slot);
+      EditMember(window, c.character);
+      boxes.AnswerCommand(IDOK);
+      ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+      // The refresh shows the stored member and stage again.
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
+      const char* storedLevels[] = {"40", "12", "99"};
+      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), storedLevels[c.slot]);
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(
+        seen[0].text,
+        Sjis((std::string(u8"[") + c.name + u8"]は有効なキャラクターではありません.").c_str()));
+    file.ExpectUnchangedElsewhere();
+  }
+}
+
+TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    EditMember(window, 30);  // クレア
+
+    boxes.AnswerCommand(IDNO);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    file.ExpectUnchangedElsewhere();
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");  // the stored values again
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 3);
+
+    EditMember(window, 30);
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "99");
+    EXPECT_EQ(GetText(window, IDC_EDIT_MOVE), "3");
+    EXPECT_EQ(GetText(window, IDC_EDIT_JUMP), "8");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 25);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL1), 83);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), 44);
+    EXPECT_EQ(dlg.currentSaveRow(), 0);
+    EXPECT_EQ(dlg.currentMemberRow(), 1);
+    // The lists are filled again: the new name, the new stage, no selection.
+    char text[64] = {};
+    LVITEMA item = {};
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMTEXTA, 1,
+                        reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(std::string(text), Sjis(u8"クレア"));
+    item.iSubItem = 1;
+    SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMTEXTA, 0,
+                        reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(std::string(text), Sjis(u8"エピローグ"));
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, Sjis(u8"表示されている設定に書き換えて宜しいですか？"));
+
+  const std::size_t o = SlotAt(1);
+  file.Set(o, 30);
+  const std::string name = Sjis(u8"クレア");
+  for (std::size_t i = 0; i < 16; ++i) {
+    file.Set(o + 4 + i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+  }
+  file.Set(o + 32, 4);
+  file.Set(o + 36, 6);
+  file.Set(o + 44, 99);
+  file.Set(o + 48, 3);
+  file.Set(o + 52, 8);
+  const std::uint8_t skills[8] = {255, 0, 255, 255, 255, 255, 255, 44};
+  for (int k = 0; k < 8; ++k) {
+    for (int b = 0; b < 4; ++b) {
+      file.Set(o + 92 + 4 * k + b, b == 0 || skills[k] == 255 ? skills[k] : 0);
+    }
+  }
+  file.Set(kStage, 25);
+  file.ExpectUnchangedElsewhere();
+}
+
+TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);  // slot 0 without a member click
+    SetText(window, IDC_EDIT_MEMBER_LEVEL, "77");
+    SelectCombo(window, IDC_COMBO_CHARACTER, 31);  // allowed in slot 0 only
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "77");
+  });
+  EXPECT_EQ(game.ReadSave("party001.dat")[kLevel], 77);
+  EXPECT_EQ(game.ReadSave("party001.dat")[SlotAt(0)], 31);
+}
+
+// Another program (the game) holding the file open.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldOpen() { Release(); }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(FileInUse, WritesAreReportedAndThePanelShowsWhatTheFileHolds) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HeldOpen holder(file.game.SavePath("party001.dat"));
+    ASSERT_TRUE(holder.held());
+
+    SetText(window, IDC_EDIT_MONEY, "9000");
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    EXPECT_EQ(dlg.basicData().money, 1234);
+
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    holder.Release();
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HeldOpen again(file.game.SavePath("party001.dat"));
+    EditMember(window, 5);
+    boxes.AnswerCommand(IDYES);
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "40");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 1);
+    EXPECT_EQ(dlg.roster().members[0].level, 40);
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, Sjis(u8"[party001.dat]に書き込めませんでした."));
+  EXPECT_EQ(seen[2].text, Sjis(u8"[party001.dat]に書き込めませんでした."));
+  file.ExpectUnchangedElsewhere();
+}
+
+TEST(FileInUse, AnUnreadableSaveDoesNotBecomeTheTarget) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).bytes);
+  Watched first(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HeldOpen held(first.game.SavePath("party002.dat"));
+    boxes.AnswerCommand(IDOK);
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+    SetText(window, IDC_EDIT_MONEY, "5");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);  // goes nowhere
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, Sjis(u8"[party002.dat]を読み込めませんでした."));
+  first.ExpectUnchangedElsewhere();
+}
+
+TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
+  GameFolder game;
+  game.WriteSave("party002.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party003.dat", ThreeMembers(2).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    // The game saves a new party while the editor runs.
+    game.WriteSave("party001.dat", ThreeMembers(3).bytes);
+    SetText(window, IDC_EDIT_MEMBER_LEVEL, "61");
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    EXPECT_EQ(dlg.catalogue().count, 3);
+    EXPECT_EQ(dlg.currentSaveRow(), 2);
+    SetText(window, IDC_EDIT_MEMBER_LEVEL, "62");
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+
+    EXPECT_EQ(game.ReadSave("party003.dat").at(SlotAt(0) + 44), 62);
+    game.RemoveSave("party003.dat");
+    boxes.AnswerCommand(IDYES);
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+  });
+  EXPECT_EQ(game.ReadSave("party002.dat"), ThreeMembers(1).bytes);
+  EXPECT_EQ(game.ReadSave("party001.dat"), ThreeMembers(3).bytes);
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].text, Sjis(u8"[party003.dat]に書き込めませんでした."));
+}
+
+}  // namespace
