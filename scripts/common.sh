@@ -9,6 +9,7 @@ case $YRRN_BUILD in
   /*) ;;
   *) YRRN_BUILD=$YRRN_ROOT/$YRRN_BUILD ;;
 esac
+# shellcheck disable=SC2034 # used by the commands
 YRRN_JOBS=2
 
 # Every Debian package a step uses, named even when another one pulls it in:

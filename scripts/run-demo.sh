@@ -12,7 +12,9 @@
 # YRRN_EXE: run this program instead of building Yrrn.exe.
 set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
+# shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
 
 title='ゆらりん'
@@ -64,7 +66,8 @@ program=$!
 find_window() {
   local id
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
+    # The caption goes on with the version.
+    if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$title"* ]]; then
       echo "$id"
       return
     fi
@@ -79,7 +82,7 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.1
 done
 if [ -z "$window" ]; then
-  kill -0 "$program" 2>/dev/null && die "no window titled $title appeared within 30 s"
+  kill -0 "$program" 2>/dev/null && die "no window titled $title... appeared within 30 s"
   status=0
   wait "$program" || status=$?
   die "Yrrn.exe ended with status $status before its window appeared"

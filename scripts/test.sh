@@ -7,7 +7,9 @@
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
+# shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
 
 passed=0

@@ -27,7 +27,8 @@ yrrn_start_xvfb() {
     fi
     sleep 0.1
   done
-  export DISPLAY=":$(tr -dc 0-9 <"$number_file")"
+  DISPLAY=":$(tr -dc 0-9 <"$number_file")"
+  export DISPLAY
   for ((i = 0; i < 100; i++)); do
     if xdpyinfo >/dev/null 2>&1; then
       yrrn_log "Xvfb $DISPLAY (pid $YRRN_XVFB_PID)"
