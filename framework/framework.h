@@ -118,7 +118,8 @@ INT_PTR QueryDragIcon(CCmdTarget* target, const MSG&) {
     return &map;                                                                 \
   }
 
-// Entries. Handler signatures:
+// Entries (ON_COMMAND has BN_CLICKED's code 0, so it takes a button of its id
+// too). Handler signatures:
 //   ON_COMMAND, ON_BN_CLICKED   void Handler()
 //   ON_NOTIFY                   void Handler(NMHDR* header, LRESULT* result)
 //   ON_WM_SYSCOMMAND            void OnSysCommand(UINT nID, LPARAM lParam)
@@ -214,6 +215,10 @@ class CMenu {
 
 // ---------------------------------------------------------------------------
 // Windows.
+//
+// windows.h turns SendMessage, SetWindowText, GetWindowText, LoadIcon and
+// AppendMenu into their "A" names; the member functions of those names here
+// are renamed alike, consistently wherever this header is included.
 
 class CWnd : public CCmdTarget {
  public:
@@ -254,13 +259,13 @@ class CWnd : public CCmdTarget {
 
   DECLARE_MESSAGE_MAP()
 
+ private:
+  friend class CDialog;
   // The message being dispatched to this window, for Default().
   const MSG* m_pCurrentMsg = nullptr;
   // Set while Default() hands the current message to the dialog manager, so
   // that the dialog procedure declines it on the way back.
   bool m_bInDefault = false;
-
- private:
   CMenu m_sysMenu;
 };
 
