@@ -14,8 +14,13 @@ const char kCompactButtonText[] = "拡張";
 const char kExpandedButtonText[] = "基本";
 const char kChooseSave[] = "データを選んで下さい.";
 const char kChooseMember[] = "メンバーを選んで下さい.";
-const char kCannotWrite[] = "[%s]に書き込めませんでした.";
-const char kCannotRead[] = "[%s]を読み込めませんでした.";
+// A file the game holds open gets a message that says what to do.
+const FailureTexts kCannotWrite = {"[%s]に書き込めませんでした.",
+                                   "[%s]は他のプログラムが使用中のため書き込めませんでした."
+                                   "ヴェルティカを終了してから、もう一度書き込んで下さい."};
+const FailureTexts kCannotRead = {"[%s]を読み込めませんでした.",
+                                  "[%s]は他のプログラムが使用中のため読み込めませんでした."
+                                  "ヴェルティカを終了してから、もう一度選んで下さい."};
 const char kControlFontFace[] = "ＭＳ ゴシック";
 constexpr int kControlFontSize = 110;  // tenths of a point
 
@@ -458,10 +463,11 @@ Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
   return outcome;
 }
 
-void CSaveEditorDlg::ReportFailure(const char* format, int i, Outcome /*outcome*/) {
+void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, int i, Outcome outcome) {
   const char* name = (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "";
-  char message[kVocabularyRowSize + 64];
-  std::snprintf(message, sizeof message, format, name);
+  char message[kVocabularyRowSize + 256];
+  std::snprintf(message, sizeof message, outcome == Outcome::kInUse ? texts.inUse : texts.plain,
+                name);
   AfxMessageBox(message, MB_OK);
 }
 

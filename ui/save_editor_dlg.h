@@ -12,6 +12,13 @@ inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;
 inline constexpr int kMoneySpinStep = 100;
 
+// The message for a file that could not be read or written: plain, or for a
+// file another program holds open.
+struct FailureTexts {
+  const char* plain;
+  const char* inUse;
+};
+
 class CSaveEditorDlg : public CDialog {
  public:
   // The platform services of start-up; the real ones unless a test passes its own.
@@ -71,7 +78,7 @@ class CSaveEditorDlg : public CDialog {
   bool ReadMember(int i, int slot, bool report = true);
   Outcome WriteMember(int i, int slot);
 
-  void ReportFailure(const char* format, int i, Outcome outcome);
+  void ReportFailure(const FailureTexts& texts, int i, Outcome outcome);
   void GetEditText(CEdit& edit, char (&text)[511]);
   void SetEditNumber(CEdit& edit, int value);
 

@@ -447,30 +447,48 @@ TEST(FileInUse, WritesAreReportedAndThePanelShowsWhatTheFileHolds) {
   });
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].text, Sjis(u8"[party001.dat]に書き込めませんでした."));
-  EXPECT_EQ(seen[2].text, Sjis(u8"[party001.dat]に書き込めませんでした."));
+  const std::string inUse = Sjis(
+      u8"[party001.dat]は他のプログラムが使用中のため書き込めませんでした."
+      u8"ヴェルティカを終了してから、もう一度書き込んで下さい.");
+  EXPECT_EQ(seen[0].text, inUse);
+  EXPECT_EQ(seen[2].text, inUse);
   file.ExpectUnchangedElsewhere();
 }
 
 TEST(FileInUse, AnUnreadableSaveDoesNotBecomeTheTarget) {
-  GameFolder game;
-  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
-  game.WriteSave("party002.dat", ThreeMembers(2).bytes);
-  Watched first(game, "party001.dat");
-  BoxAnswerer boxes;
-  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
-    ClickListRow(window, IDC_LIST_SAVE, 0);
-    HeldOpen held(first.game.SavePath("party002.dat"));
-    boxes.AnswerCommand(IDOK);
-    ClickListRow(window, IDC_LIST_SAVE, 1);
-    EXPECT_EQ(dlg.currentSaveRow(), -1);
-    SetText(window, IDC_EDIT_MONEY, "5");
-    ClickButton(window, IDC_BUTTON_WRITE_BASIC);  // goes nowhere
-  });
-  const std::vector<BoxSeen> seen = boxes.Take();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].text, Sjis(u8"[party002.dat]を読み込めませんでした."));
-  first.ExpectUnchangedElsewhere();
+  struct Case {
+    bool heldOpen;
+    std::size_t length;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, 2048,
+       u8"[party002.dat]は他のプログラムが使用中のため読み込めませんでした."
+       u8"ヴェルティカを終了してから、もう一度選んで下さい."},
+      {false, 1908, u8"[party002.dat]を読み込めませんでした."},
+  };
+  for (const Case& c : cases) {
+    GameFolder game;
+    game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+    game.WriteSave("party002.dat", PartyBytes(c.length).bytes);
+    Watched first(game, "party001.dat");
+    Watched second(game, "party002.dat");
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      HeldOpen held(c.heldOpen ? game.SavePath("party002.dat") : std::string());
+      boxes.AnswerCommand(IDOK);
+      ClickListRow(window, IDC_LIST_SAVE, 1);
+      EXPECT_EQ(dlg.currentSaveRow(), -1);
+      SetText(window, IDC_EDIT_MONEY, "5");
+      ClickButton(window, IDC_BUTTON_WRITE_BASIC);  // goes nowhere
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, Sjis(c.message));
+    first.ExpectUnchangedElsewhere();
+    second.ExpectUnchangedElsewhere();
+  }
 }
 
 TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
