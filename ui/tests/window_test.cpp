@@ -426,3 +426,24 @@ TEST(EditorWindow, OneSaveFileIsListedAndNoneLeavesTheListEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorWindow, MinimisedWindowPaintsAndDragsTheApplicationIcon) {
+  GameFolder game;
+  WithEditor([](HWND window, CSaveEditorDlg&) {
+    const LRESULT icon = SendMessageA(window, WM_GETICON, ICON_BIG, 0);
+    EXPECT_EQ(SendMessageA(window, WM_QUERYDRAGICON, 0, 0), icon);
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(window));
+    // Painting while minimised must validate the window, or it would be
+    // asked to paint for ever.
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(window));
+  });
+}
+
+}  // namespace
