@@ -289,6 +289,17 @@ std::string GetText(HWND window) {
 
 std::string GetText(HWND dialog, int id) { return GetText(GetDlgItem(dialog, id)); }
 
+std::string ListText(HWND dialog, int listId, int row, int column) {
+  char text[1024] = {};
+  LVITEMA item = {};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof text - 1;  // the list view may leave a cut text unterminated
+  SendDlgItemMessageA(dialog, listId, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
 int ComboSelection(HWND dialog, int id) {
   return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0));
 }

@@ -103,6 +103,8 @@ void ClickButton(HWND dialog, int buttonId);
 void SetText(HWND dialog, int id, const std::string& text);
 std::string GetText(HWND window);
 std::string GetText(HWND dialog, int id);
+// The text of a list row's column.
+std::string ListText(HWND dialog, int listId, int row, int column = 0);
 int ComboSelection(HWND dialog, int id);
 void SelectCombo(HWND dialog, int id, int row);
 int WindowWidth(HWND window);

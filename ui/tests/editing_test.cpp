@@ -193,15 +193,7 @@ TEST(ExtendedPanel, SaveClickShowsRosterStageAndFirstMember) {
     HWND members = GetDlgItem(window, IDC_LIST_MEMBER);
     ASSERT_EQ(SendMessageA(members, LVM_GETITEMCOUNT, 0, 0), 3);
     const char* names[] = {u8"ミリアナ", u8"ラッセ", u8"タニア"};
-    for (int i = 0; i < 3; ++i) {
-      char text[64] = {};
-      LVITEMA item = {};
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(members, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(&item));
-      EXPECT_EQ(std::string(text), Sjis(names[i]));
-    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ListText(window, IDC_LIST_MEMBER, i), Sjis(names[i]));
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 1);
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 2);
@@ -343,17 +335,8 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
     EXPECT_EQ(dlg.currentSaveRow(), 0);
     EXPECT_EQ(dlg.currentMemberRow(), 1);
     // The lists are filled again: the new name, the new stage, no selection.
-    char text[64] = {};
-    LVITEMA item = {};
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMTEXTA, 1,
-                        reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(std::string(text), Sjis(u8"クレア"));
-    item.iSubItem = 1;
-    SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMTEXTA, 0,
-                        reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(std::string(text), Sjis(u8"エピローグ"));
+    EXPECT_EQ(ListText(window, IDC_LIST_MEMBER, 1), Sjis(u8"クレア"));
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), Sjis(u8"エピローグ"));
     EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETSELECTEDCOUNT, 0, 0), 0);
   });

@@ -397,16 +397,8 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
     ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(std::size(rows)));
     ASSERT_EQ(dlg.catalogue().count, static_cast<int>(std::size(rows)));
     for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
-      char text[64] = {};
-      LVITEMA item = {};
-      item.iSubItem = 0;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      EXPECT_STREQ(text, rows[i].name);
-      item.iSubItem = 1;
-      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      EXPECT_EQ(std::string(text), Sjis(rows[i].stage)) << i;
+      EXPECT_EQ(ListText(window, IDC_LIST_SAVE, i), rows[i].name);
+      EXPECT_EQ(ListText(window, IDC_LIST_SAVE, i, 1), Sjis(rows[i].stage)) << i;
       EXPECT_FALSE(SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED));
     }
     EXPECT_EQ(dlg.currentSaveRow(), -1);
