@@ -369,6 +369,10 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
   // What the panel shows is read back; a stage that cannot be read is not
   // shown as if it were stored.
   if (cur >= 0) {
+    // Slot 0's level is the party level: the basic panel must not keep
+    // showing the old one.
+    ReadBasicData(cur, !reported);
+    ShowBasicData();
     const bool stageRead = ReadStage(cur, !reported);
     m_comboStage.SetCurSel(stageRead ? StageRowForValue(m_catalogue.currentStage) : -1);
   }

@@ -376,8 +376,7 @@ TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
     SelectCombo(window, IDC_COMBO_CHARACTER, 31);  // allowed in slot 0 only
     boxes.AnswerCommand(IDYES);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
-    ClickListRow(window, IDC_LIST_SAVE, 0);
-    EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "77");
+    EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "77");  // no stale party level to write back
   });
   EXPECT_EQ(game.ReadSave("party001.dat")[kLevel], 77);
   EXPECT_EQ(game.ReadSave("party001.dat")[SlotAt(0)], 31);
