@@ -264,23 +264,23 @@ void CSaveEditorDlg::OnNMClickListSave(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
   }
   ShowBasicData();
 
-  if (m_bExtended == 1) {
-    if (!ReadRoster(sel)) {
-      m_nCurrentSaveRow = -1;
-      return;
-    }
-    FillMemberList();
-    if (!ReadStage(sel)) {
-      m_nCurrentSaveRow = -1;
-      return;
-    }
-    m_comboStage.SetCurSel(StageRowForValue(m_catalogue.currentStage));
-    if (!ReadMember(sel, 0)) {
-      m_nCurrentSaveRow = -1;
-      return;
-    }
-    ShowMember(0);
+  // The extended panel follows the clicked file in both views: a roster
+  // left from another file would put that file's characters into this one.
+  if (!ReadRoster(sel)) {
+    m_nCurrentSaveRow = -1;
+    return;
   }
+  FillMemberList();
+  if (!ReadStage(sel)) {
+    m_nCurrentSaveRow = -1;
+    return;
+  }
+  m_comboStage.SetCurSel(StageRowForValue(m_catalogue.currentStage));
+  if (!ReadMember(sel, 0)) {
+    m_nCurrentSaveRow = -1;
+    return;
+  }
+  ShowMember(0);
   *pResult = 0;
 }
 

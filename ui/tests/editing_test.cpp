@@ -382,6 +382,34 @@ TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
   EXPECT_EQ(game.ReadSave("party001.dat")[SlotAt(0)], 31);
 }
 
+TEST(ExtendedWrite, ACompactClickLoadsThePanelForTheClickedFile) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  PartyBytes other(2048, 2);
+  other.Member(0, 20).Member(1, 21, 1, 2, 30, 4, 3);  // エリーナ, ファニス
+  game.WriteSave("party002.dat", other.bytes);
+  Watched first(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 1);  // in the compact view
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ASSERT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(ListText(window, IDC_LIST_MEMBER, 1), Sjis(u8"ファニス"));
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 21);
+    SetText(window, IDC_EDIT_JUMP, "7");
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+  });
+  const std::vector<std::uint8_t> written = game.ReadSave("party002.dat");
+  EXPECT_EQ(written[SlotAt(1)], 21);
+  EXPECT_EQ(written[SlotAt(1) + 52], 7);
+  first.ExpectUnchangedElsewhere();
+}
+
 // Another program (the game) holding the file open.
 class HeldOpen {
  public:
