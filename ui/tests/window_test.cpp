@@ -302,12 +302,15 @@ TEST(EditorWindow, SpinRangesMatchTheWriteLimits) {
   });
 }
 
+// A dialog procedure that handles nothing. A function, not a lambda: on
+// 32-bit Windows a DLGPROC is stdcall (CALLBACK), which a lambda is not.
+INT_PTR CALLBACK HandleNothing(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
   GameFolder game;
   // The window the dialog manager makes from the bare template.
-  HWND reference = CreateDialogParamA(
-      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_YRRN_DIALOG), nullptr,
-      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  HWND reference = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_YRRN_DIALOG),
+                                      nullptr, HandleNothing, 0);
   ASSERT_NE(reference, nullptr);
   const RECT templateRect = WindowRect(reference);
   DestroyWindow(reference);
