@@ -21,6 +21,7 @@ YRRN_PACKAGES=(
   xvfb x11-utils xdotool                   # a display of our own, xdpyinfo, window search
   imagemagick fonts-ipafont-gothic         # screenshots with Japanese glyphs
   clang-format                             # the format check
+  clang libclang-rt-14-dev                 # the fuzzers: clang++ -fsanitize=fuzzer
   libc-bin                                 # iconv for code page 932 resources
   coreutils findutils grep sed             # the scripts themselves
 )

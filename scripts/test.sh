@@ -85,6 +85,15 @@ else
   step_failed "native configure"
 fi
 
+# The fuzzers of the core, 15 s each (scripts/fuzz.sh runs them longer): one test.
+yrrn_log "fuzzers"
+if "$scripts/fuzz.sh" 15; then
+  passed=$((passed + 1))
+else
+  problems+=("fuzzers")
+  failed=$((failed + 1))
+fi
+
 if yrrn_configure_win64; then
   build win64 "$YRRN_BUILD/win64"
   if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/test"; then

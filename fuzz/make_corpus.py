@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of fuzz/corpus/ (the build does not run it).
+
+The input formats are described at the top of each harness; the seeds are a
+few well-formed cases for the fuzzer to start from: a 2048-byte party file
+with a roster, a file one byte short of the layout, faults of the file seam,
+more names than the catalogue holds, and number texts.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def party_file(size=2048, members=4, stage=5):
+    data = bytearray((i * 37 + 11) & 0xFF for i in range(size))
+    characters = [31, 3, 5, 12, 4, 7, 9, 20, 30]
+    for s in range(9):
+        o = 4 + 160 * s
+        if o >= size:
+            break
+        data[o] = characters[s] if s < members else 255
+        if s >= members:
+            continue
+        name = b"MEMBER%d" % s
+        data[o + 4:o + 20] = name + bytes(16 - len(name))
+        data[o + 32] = s % 7
+        data[o + 36] = 1 + s % 6
+        data[o + 44] = 10 + s
+        data[o + 48] = 5
+        data[o + 52] = 4
+        for k in range(8):
+            skill = (s * 8 + k) % 84 if k < 5 else 255
+            fill = 255 if skill == 255 else 0
+            data[o + 92 + 4 * k:o + 96 + 4 * k] = bytes([skill, fill, fill, fill])
+    for at, value in ((1764, stage), (1776, 44), (1777, 1), (1908, 7)):
+        if at < size:
+            data[at] = value
+    return bytes(data)
+
+
+def setup(names, crowd=False, open_fails=0, in_use=0, length=0, seek=0, read=0, short=0,
+          write=0):
+    return (bytes([names | (0x80 if crowd else 0)]) + struct.pack("<I", open_fails) +
+            bytes([in_use, length, seek, read, short, write]))
+
+
+def names(*listed):
+    out = b""
+    for name in listed:
+        stretched = name.startswith(b"*")
+        name = name.lstrip(b"*")
+        out += bytes([len(name) | (0x80 if stretched else 0)]) + name
+    return out
+
+
+def text(t):
+    return bytes([len(t)]) + t
+
+
+def signed(*values):
+    return bytes(v & 0xFF for v in values)
+
+
+def member(entry, slot, rows, texts, skills, yes):
+    return (bytes([5, entry]) + signed(slot, *rows) + b"".join(text(t) for t in texts) +
+            signed(*skills) + bytes([1 if yes else 0]))
+
+
+EDITS = [
+    bytes([0, 0]),
+    bytes([1, 0]),
+    bytes([2, 0]) + signed(0),
+    bytes([3, 0]) + text(b"25") + text(b"12345") + text(b"100"),
+    bytes([4]) + signed(0, 25),
+    member(0, 0, (31, 6, 5), (b"150", b"12", b"0"), (0, 5, 83, -1, 44, 82, 84, -1), True),
+    member(0, 3, (31, 0, 0), (b"5", b"5", b"5"), (1,) * 8, True),
+    member(0, 1, (4, -1, -1), (b"", b" +7x", b"-99999999999"), (-1,) * 8, False),
+    bytes([6, 1]),
+    bytes([1, 0]),
+]
+
+SEEDS = {
+    "decimal": {
+        "zero": b"0",
+        "plain": b"42",
+        "lowest": b"-2147483648",
+        "blank_sign_zeros": b" \t+0007xyz",
+        "beyond_32_bits": b"99999999999999999999",
+        "full_width": "１５".encode("utf-8"),
+        "lone_sign": b"-",
+        "nul_inside": b"12\x0034",
+    },
+    "party_read": {
+        "two_files": setup(2) + signed(0, 0) + names(b"party001.dat", b"PARTY002.DAT") +
+        party_file(),
+        "faults": setup(3, open_fails=0b10, in_use=0b10, seek=9, read=20, short=30) +
+        signed(8, 2) + names(b"party001.dat", b"", b"party003.dat") + party_file(),
+        "short_file": setup(1) + signed(3, 0) + names(b"party001.dat") + party_file(1908),
+        "crowd_long_name": setup(1, crowd=True, length=5) + signed(9, -1) + names(b"*abcd") +
+        party_file(members=9, stage=30),
+    },
+    "party_write": {
+        "edit_all": setup(1) + names(b"party001.dat") + bytes([len(EDITS)]) + b"".join(EDITS) +
+        party_file(),
+        "write_faults": setup(2, write=3, seek=12, open_fails=0b100) +
+        names(b"party001.dat", b"party002.dat") + bytes([len(EDITS)]) + b"".join(EDITS) +
+        party_file(),
+        "short_file": setup(1) + names(b"party001.dat") + bytes([3]) + EDITS[3] + EDITS[4] +
+        EDITS[5] + party_file(1000),
+    },
+}
+
+for harness, seeds in SEEDS.items():
+    folder = os.path.join(HERE, "corpus", harness)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)

@@ -1,0 +1,92 @@
+// What the core must compute, written down a second time without its code:
+// the harnesses compare the core with these and abort on any difference.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// A broken property: say which and abort, so that libFuzzer keeps the input.
+[[noreturn]] inline void FuzzFailed(const char* file, int line, const char* what) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+  std::abort();
+}
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : FuzzFailed(__FILE__, __LINE__, #condition))
+
+namespace ref {
+
+// The positions of a party file, apart from save/layout.h so that a wrong
+// constant there shows as a mismatch.
+inline constexpr std::int64_t kAtSearch = 1908;
+inline constexpr std::int64_t kAtMoney = 1776;
+inline constexpr std::int64_t kAtPartyLevel = 48;
+inline constexpr std::int64_t kAtStage = 1764;
+inline constexpr std::size_t kLayoutSize = 1909;
+inline constexpr int kSlots = 9;
+constexpr std::int64_t SlotAt(int slot) { return 4 + 160 * std::int64_t{slot}; }
+inline constexpr int kAtCharacter = 0;
+inline constexpr int kAtName = 4;
+inline constexpr int kNameWidth = 16;
+inline constexpr int kAtClass = 32;
+inline constexpr int kAtAttribute = 36;
+inline constexpr int kAtLevel = 44;
+inline constexpr int kAtMovement = 48;
+inline constexpr int kAtJump = 52;
+inline constexpr int kSkills = 8;
+constexpr std::int64_t SkillAt(int slot, int k) { return SlotAt(slot) + 92 + 4 * k; }
+inline constexpr int kMaxEntries = 128;
+inline constexpr std::size_t kTextField = 512;
+
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// ParseDecimal worked out another way: the digit run as a string, compared
+// with the bound's digits by length and then lexically.
+inline bool Decimal(const char* text, std::int32_t& target) {
+  std::size_t i = 0;
+  while (IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  std::string digits;
+  for (; text[i] >= '0' && text[i] <= '9'; ++i) digits += text[i];
+  if (digits.empty()) return false;
+  const std::size_t first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? "0" : digits.substr(first);
+  const std::string bound = negative ? "2147483648" : "2147483647";
+  if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) {
+    target = negative ? INT32_MIN : INT32_MAX;
+    return true;
+  }
+  const long long magnitude = std::stoll(digits);
+  target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+// A typed number as a write stores it: the held value when the text holds
+// none, then moved into [low, high].
+inline std::int32_t Typed(const char* text, std::int32_t held, std::int32_t low,
+                          std::int32_t high) {
+  std::int32_t value = held;
+  Decimal(text, value);
+  return value < low ? low : value > high ? high : value;
+}
+
+// Rows shown for stored values; -1 for none.
+inline int StageRow(std::uint8_t v) { return v < 26 ? v : -1; }
+inline int CharacterRow(std::uint8_t v) { return v < 32 ? v : -1; }
+inline int ClassRow(std::uint8_t v) { return v < 7 ? v : -1; }
+inline int AttributeRow(std::uint8_t v) { return v >= 1 && v <= 6 ? v - 1 : -1; }
+inline int SkillRow(std::uint8_t v) { return v == 255 ? 83 : v < 84 ? v : -1; }
+
+inline bool CharacterAllowed(int row, int slot) {
+  return row == 1 || (row >= 3 && row <= 30) || (row == 31 && slot == 0);
+}
+// The stored skill byte for a combo row; no row stores no skill.
+inline std::uint8_t SkillValue(int row) {
+  return row >= 0 && row < 83 ? static_cast<std::uint8_t>(row) : 255;
+}
+
+}  // namespace ref
