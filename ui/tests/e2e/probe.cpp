@@ -1,0 +1,130 @@
+// Tells a script where the editor's controls are on the screen and what
+// they show, so that it can aim real mouse and keyboard input at them.
+//
+//   e2e_probe rect ID      screen rectangle of control ID (0: the window)
+//   e2e_probe row ID N     screen rectangle of row N of list view ID
+//   e2e_probe text ID      the control's text
+//   e2e_probe sel ID       the selected row of combo box ID (-1: none)
+//   e2e_probe box          the text of the editor's open message box
+//
+// Rectangles print as "left top right bottom"; texts as Shift-JIS. Exit
+// status 1 when the window, control or box is not there, 2 on bad usage.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ui/tests/e2e/remote_app.h"
+
+namespace {
+
+constexpr UINT kSendTimeoutMs = 5000;
+const char kEditorTitle[] = "ゆらりん－Ver 1.00";
+
+int PrintRect(RECT rect) {
+  std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+  return 0;
+}
+
+int RowRect(HWND list, int row) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(list, &processId);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return 1;
+  RECT rect = {};
+  rect.left = LVIR_BOUNDS;
+  bool ok = false;
+  {
+    RemoteBuffer remote(process, sizeof rect);
+    DWORD_PTR result = 0;
+    ok = remote.Write(&rect, sizeof rect) &&
+         SendMessageTimeoutA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), remote.lparam(),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result) &&
+         result != 0 && remote.Read(&rect, sizeof rect);
+  }
+  CloseHandle(process);
+  if (!ok) return 1;
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return PrintRect(rect);
+}
+
+int Text(HWND control) {
+  char text[1024] = {};
+  DWORD_PTR length = 0;
+  // WM_GETTEXT is carried across processes; GetWindowTextA would not ask
+  // an edit of another process for its text.
+  if (!SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
+    return 1;
+  }
+  std::printf("%s\n", text);
+  return 0;
+}
+
+int Selection(HWND combo) {
+  DWORD_PTR selection = 0;
+  if (!SendMessageTimeoutA(combo, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           &selection)) {
+    return 1;
+  }
+  std::printf("%d\n", static_cast<int>(selection));
+  return 0;
+}
+
+struct BoxSearch {
+  DWORD processId;
+  HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<BoxSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window) || !IsMessageBox(window)) {
+    return TRUE;
+  }
+  search->box = window;
+  return FALSE;
+}
+
+int Box(HWND editor) {
+  BoxSearch search{0, nullptr};
+  GetWindowThreadProcessId(editor, &search.processId);
+  EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+  if (search.box == nullptr) return 1;
+  std::printf("%s\n", MessageBoxText(search.box).c_str());
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: e2e_probe rect|text|sel ID | row ID N | box\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  HWND editor = FindWindowA(nullptr, kEditorTitle);
+  if (editor == nullptr) return 1;
+  if (command == "box") return Box(editor);
+  if (argc < 3) return Usage();
+  const int id = std::atoi(argv[2]);
+  HWND control = id == 0 ? editor : GetDlgItem(editor, id);
+  if (control == nullptr) return 1;
+  if (command == "rect") {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    return PrintRect(rect);
+  }
+  if (command == "row" && argc == 4) return RowRect(control, std::atoi(argv[3]));
+  if (command == "text") return Text(control);
+  if (command == "sel") return Selection(control);
+  return Usage();
+}

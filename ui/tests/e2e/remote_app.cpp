@@ -1,0 +1,290 @@
+#include "ui/tests/e2e/remote_app.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr DWORD kPollMs = 20;
+// A message to a window of another process must not stall the test when
+// that process hangs.
+constexpr UINT kSendTimeoutMs = 5000;
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+struct WindowsOf {
+  DWORD processId;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context) {
+  auto* of = reinterpret_cast<WindowsOf*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == of->processId && IsWindowVisible(window)) of->windows.push_back(window);
+  return TRUE;
+}
+
+struct Search {
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<Search*>(context);
+  if (!(*search->match)(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindChild(HWND window, const std::function<bool(HWND)>& match) {
+  Search search{&match, nullptr};
+  // EnumChildWindows visits every descendant, not only the children.
+  EnumChildWindows(window, &MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+// --- folders -------------------------------------------------------------------
+
+TempFolder::TempFolder() {
+  char base[MAX_PATH];
+  GetTempPathA(sizeof base, base);
+  static unsigned counter = 0;
+  for (;;) {
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%syrrn-e2e-%lu-%u", base, GetCurrentProcessId(), ++counter);
+    if (CreateDirectoryA(path, nullptr)) {
+      path_ = path;
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
+  }
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+std::string TempFolder::MakeFolder(const std::string& relative) const {
+  const std::string path = path_ + "\\" + relative;
+  CreateDirectoryA(path.c_str(), nullptr);
+  return path;
+}
+
+void TempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
+  std::ofstream out(path_ + "\\" + relative, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + relative);
+}
+
+// --- remote memory -------------------------------------------------------------
+
+RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
+    : process_(process),
+      address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)),
+      size_(size) {}
+
+RemoteBuffer::~RemoteBuffer() {
+  if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+}
+
+bool RemoteBuffer::Write(const void* data, std::size_t size, std::size_t offset) const {
+  SIZE_T done = 0;
+  return address_ != nullptr && offset + size <= size_ &&
+         WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) &&
+         done == size;
+}
+
+bool RemoteBuffer::Read(void* data, std::size_t size, std::size_t offset) const {
+  SIZE_T done = 0;
+  return address_ != nullptr && offset + size <= size_ &&
+         ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) &&
+         done == size;
+}
+
+// --- the program -----------------------------------------------------------------
+
+RemoteApp::RemoteApp(const std::string& exe, const std::string& workingDirectory) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  std::string commandLine = "\"" + exe + "\"";
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      workingDirectory.c_str(), &startup, &process_)) {
+    startError_ = GetLastError();
+    process_ = {};
+  }
+}
+
+RemoteApp::~RemoteApp() {
+  if (process_.hProcess == nullptr) return;
+  if (Running()) {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+bool RemoteApp::Running() const {
+  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+long RemoteApp::WaitForExit(DWORD timeoutMs) {
+  if (process_.hProcess == nullptr ||
+      WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    return -1;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process_.hProcess, &status);
+  return static_cast<long>(status);
+}
+
+std::vector<HWND> RemoteApp::Windows() const {
+  WindowsOf of{process_.dwProcessId, {}};
+  EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&of));
+  return of.windows;
+}
+
+HWND RemoteApp::WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs,
+                              const std::function<void(HWND)>& seen) const {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    // The last look comes after the program has ended or the time is up,
+    // so that a window shown just before is not missed.
+    const bool last = !Running() || GetTickCount() - start >= timeoutMs;
+    for (HWND window : Windows()) {
+      if (seen) seen(window);
+      if (match(window)) return window;
+    }
+    if (last) return nullptr;
+    Sleep(kPollMs);
+  }
+}
+
+HWND RemoteApp::FocusedWindow() const {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(process_.dwThreadId, &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+std::string RemoteApp::ListText(HWND list, int row, int column) const {
+  constexpr std::size_t kTextSize = 512;
+  RemoteBuffer remote(process_.hProcess, sizeof(LVITEMA) + kTextSize);
+  LVITEMA item = {};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<char*>(remote.lparam(sizeof item));
+  item.cchTextMax = kTextSize - 1;
+  const char none[kTextSize] = {};
+  if (!remote.Write(&item, sizeof item) || !remote.Write(none, sizeof none, sizeof item)) {
+    return "(no remote memory)";
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), remote.lparam(),
+                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+  char text[kTextSize] = {};
+  remote.Read(text, kTextSize - 1, sizeof item);
+  return text;
+}
+
+std::string RemoteApp::TreeText(HWND tree, LPARAM item) const {
+  constexpr std::size_t kTextSize = 512;
+  RemoteBuffer remote(process_.hProcess, sizeof(TVITEMA) + kTextSize);
+  TVITEMA query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = reinterpret_cast<HTREEITEM>(item);
+  query.pszText = reinterpret_cast<char*>(remote.lparam(sizeof query));
+  query.cchTextMax = kTextSize - 1;
+  const char none[kTextSize] = {};
+  if (!remote.Write(&query, sizeof query) || !remote.Write(none, sizeof none, sizeof query)) {
+    return "(no remote memory)";
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, remote.lparam(), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                      &ignored);
+  char text[kTextSize] = {};
+  remote.Read(text, kTextSize - 1, sizeof query);
+  return text;
+}
+
+// --- windows -----------------------------------------------------------------------
+
+std::string WindowText(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+bool IsMessageBox(HWND window) {
+  return ClassOf(window) == "#32770" && GetDlgItem(window, 0xFFFF) != nullptr;
+}
+
+std::string MessageBoxText(HWND window) {
+  return IsMessageBox(window) ? WindowText(GetDlgItem(window, 0xFFFF)) : "";
+}
+
+bool HasTextInside(HWND window, const std::string& text) {
+  return FindChild(window, [&](HWND child) { return WindowText(child) == text; }) != nullptr;
+}
+
+HWND FindDescendant(HWND window, const char* className) {
+  return FindChild(window, [&](HWND child) { return ClassOf(child) == className; });
+}
+
+std::string Utf8(const std::string& sjis) {
+  const int wide =
+      MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);
+  std::wstring buffer(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), buffer.data(), wide);
+  const int narrow =
+      WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(narrow), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, result.data(), narrow, nullptr, nullptr);
+  return result;
+}
+
+namespace {
+BOOL CALLBACK DescribeChild(HWND child, LPARAM context) {
+  auto* out = reinterpret_cast<std::string*>(context);
+  *out += "    " + ClassOf(child) + " id " + std::to_string(GetDlgCtrlID(child)) + " \"" +
+          Utf8(WindowText(child)) + "\"\n";
+  return TRUE;
+}
+}  // namespace
+
+std::string Describe(const RemoteApp& app) {
+  std::string out = app.Running() ? "windows of the running program:\n" : "the program has ended\n";
+  for (HWND window : app.Windows()) {
+    out += "  " + ClassOf(window) + " \"" + Utf8(WindowText(window)) + "\"\n";
+    EnumChildWindows(window, &DescribeChild, reinterpret_cast<LPARAM>(&out));
+  }
+  return out;
+}

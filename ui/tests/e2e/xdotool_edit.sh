@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Edits a party file through the real Yrrn.exe with X mouse and keyboard
+# input, and checks the file byte by byte after each write: the money in
+# the compact view, then a member and the stage in the expanded view.
+#
+# usage: xdotool_edit.sh <Yrrn.exe> <e2e_probe.exe>
+#
+# Runs on the display and Wine prefix of the environment (DISPLAY,
+# WINEPREFIX). The display must have no window manager and the prefix
+# Managed=N: Wine's screen coordinates, which the probe reports, are then
+# the X root coordinates that xdotool clicks at.
+# E2E_SCREENSHOT: a file to save a screenshot of the edited window to.
+set -uo pipefail
+
+[ $# -eq 2 ] || {
+  echo "usage: $0 <Yrrn.exe> <e2e_probe.exe>" >&2
+  exit 2
+}
+exe=$(realpath "$1")
+probe_exe=$(realpath "$2")
+title='ゆらりん－Ver 1.00'
+question='表示されている設定に書き換えて宜しいですか？'
+
+work=$(mktemp -d)
+game=$work/game
+save=$game/save
+program=
+
+fail() {
+  echo "e2e_xdotool: FAILED: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    kill "$program" 2>/dev/null
+    wait "$program" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set"
+[ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
+[ -f "$exe" ] || fail "no $exe"
+[ -f "$probe_exe" ] || fail "no $probe_exe"
+
+# Code page 932 comes from the variables' names; only Wine gets them, where
+# bash would warn that the locale is not installed.
+run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@"; }
+
+# --- party files -------------------------------------------------------------
+
+# octal <byte...>: the bytes as printf escapes.
+octal() {
+  local b out=
+  for b in "$@"; do
+    printf -v b '\\%03o' "$b"
+    out+=$b
+  done
+  printf '%s' "$out"
+}
+
+# poke <file> <offset> <byte...>: overwrites bytes in place.
+poke() {
+  local file=$1 offset=$2
+  shift 2
+  # shellcheck disable=SC2059 # the format is the escapes
+  printf "$(octal "$@")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# A 2048-byte file of filler that differs from byte to byte and from file to
+# file, so that a write to a wrong offset shows.
+filler() {
+  local file=$1 seed=$2 i bytes=()
+  for ((i = 0; i < 2048; i++)); do bytes+=($(((i * 37 + seed * 101 + (i >> 8)) % 251))); done
+  # shellcheck disable=SC2059
+  printf "$(octal "${bytes[@]}")" >"$file"
+}
+
+slot() { echo $((4 + 160 * $1)); }
+
+# member <file> <slot> <character> <class> <attribute> <level> <move> <jump>:
+# the one-byte fields, and no skill in all eight skill fields.
+member() {
+  local file=$1 o
+  o=$(slot "$2")
+  poke "$file" "$o" "$3"
+  poke "$file" $((o + 32)) "$4"
+  poke "$file" $((o + 36)) "$5"
+  poke "$file" $((o + 44)) "$6"
+  poke "$file" $((o + 48)) "$7"
+  poke "$file" $((o + 52)) "$8"
+  local k
+  for ((k = 0; k < 8; k++)); do poke "$file" $((o + 92 + 4 * k)) 255 255 255 255; done
+}
+
+# party <file> <seed>: stage 4, money 1234, search 5; ミリアナ (1) level 40
+# in slot 0, ラッセ (3) level 12 in slot 1, and the roster ends at slot 2.
+party() {
+  local file=$1
+  filler "$file" "$2"
+  poke "$file" 1764 4
+  poke "$file" 1776 $((1234 & 255)) $((1234 >> 8))
+  poke "$file" 1908 5
+  member "$file" 0 1 2 3 40 6 5
+  poke "$file" $(($(slot 0) + 92)) 5 0 0 0
+  member "$file" 1 3 0 1 12 4 3
+  poke "$file" "$(slot 2)" 255
+}
+
+mkdir -p "$save" || fail "cannot make $save"
+: >"$game/vERtKA.exe"
+for n in 1 2 3; do party "$save/party00$n.dat" "$n"; done
+for n in 1 2 3; do cp "$save/party00$n.dat" "$work/expected$n.dat"; done
+
+# expect_file <n> <what>: waits until party00n.dat holds expectedn.dat, and
+# names every byte that differs when it does not.
+expect_file() {
+  local actual=$save/party00$1.dat expected=$work/expected$1.dat i
+  for ((i = 0; i < 100; i++)); do
+    cmp -s "$expected" "$actual" && return 0
+    sleep 0.1
+  done
+  echo "party00$1.dat after $2, bytes that differ:" >&2
+  cmp -l "$expected" "$actual" | head -n 40 | while read -r offset want got; do
+    printf '  offset %d: expected %d, found %d\n' $((offset - 1)) $((8#$want)) $((8#$got)) >&2
+  done
+  [ "$(stat -c %s "$actual")" = 2048 ] || echo "  length $(stat -c %s "$actual")" >&2
+  fail "party00$1.dat is not as expected after $2"
+}
+
+# --- the window --------------------------------------------------------------
+
+probe() { run_wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# until_true <what> <command...>: polls the command for up to 15 s.
+until_true() {
+  local what=$1 deadline=$((SECONDS + 15))
+  shift
+  until "$@"; do
+    kill -0 "$program" 2>/dev/null || fail "Yrrn.exe ended while waiting for $what"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+has() { probe "$@" >/dev/null; }
+shows() { [ "$(probe text "$1")" = "$2" ]; }
+selects() { [ "$(probe sel "$1")" = "$2" ]; }
+wide() {
+  local left top right bottom
+  read -r left top right bottom <<<"$(probe rect 0)" || return 1
+  [ $((right - left)) = "$1" ]
+}
+asks() { [ "$(probe box | iconv -f CP932 -t UTF-8)" = "$question" ]; }
+
+# Wine writes the title into _NET_WM_NAME, which getwindowname reads; a
+# search by name would go through WM_NAME in the C library's locale.
+find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && echo "$id" && return 0
+  done
+  return 1
+}
+
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# click_control <id>: a click at the middle of the control.
+click_control() {
+  local left top right bottom
+  read -r left top right bottom <<<"$(probe rect "$1")"
+  [ -n "$bottom" ] || fail "control $1 is not there"
+  click_at $(((left + right) / 2)) $(((top + bottom) / 2))
+}
+
+# click_row <list id> <row>: a click on the row's first column.
+click_row() {
+  local left top right bottom
+  read -r left top right bottom <<<"$(probe row "$1" "$2")"
+  [ -n "$bottom" ] || fail "list $1 has no row $2"
+  click_at $((left + 10)) $(((top + bottom) / 2))
+}
+
+(cd "$game" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$exe") &
+program=$!
+window=
+has_window() { window=$(find_window); }
+until_true "the window titled $title" has_window
+echo "e2e_xdotool: editor window $window"
+
+# Compact view: the money of party001.dat, the first row.
+until_true "the save list" has rect 1001
+click_row 1001 0
+until_true "the money of party001.dat" shows 1003 1234
+click_control 1003
+xdotool key End shift+Home
+xdotool type 4321
+until_true "the typed money" shows 1003 4321
+click_control 1009
+poke "$work/expected1.dat" 1776 $((4321 & 255)) $((4321 >> 8))
+expect_file 1 "the basic write"
+until_true "the money read back" shows 1003 4321
+
+# Expanded view: ラッセ in slot 1 gets class 2 and level 77, the party
+# stage 5.
+click_control 1008
+until_true "the expanded view" wide 680
+click_row 1001 0
+until_true "the stage of party001.dat" selects 1037 4
+until_true "member 0" shows 1026 40
+click_row 1017 1
+until_true "member 1" shows 1026 12
+click_control 1020
+xdotool key Down Down Return
+until_true "class 2" selects 1020 2
+click_control 1026
+xdotool key End BackSpace BackSpace BackSpace
+xdotool type 77
+until_true "the typed level" shows 1026 77
+click_control 1037
+xdotool key Down Return
+until_true "stage 5" selects 1037 5
+if [ -n "${E2E_SCREENSHOT:-}" ]; then
+  import -window root "$E2E_SCREENSHOT" || fail "no screenshot"
+fi
+click_control 1019
+until_true "the confirmation" asks
+xdotool key Return
+
+o=$(slot 1)
+mapfile -t name < <(printf 'ラッセ' | iconv -f UTF-8 -t CP932 | od -An -tu1 -v | tr -s ' ' '\n' | grep .)
+while [ ${#name[@]} -lt 16 ]; do name+=(0); done
+poke "$work/expected1.dat" $((o + 4)) "${name[@]}"
+poke "$work/expected1.dat" $((o + 32)) 2
+poke "$work/expected1.dat" $((o + 44)) 77
+poke "$work/expected1.dat" 1764 5
+expect_file 1 "the extended write"
+until_true "member 1 read back" shows 1026 77
+for n in 2 3; do expect_file "$n" "both writes to party001.dat"; done
+
+# Esc closes the editor, and it ends as usual.
+xdotool key Escape
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "Yrrn.exe did not end on Esc"
+wait "$program"
+status=$?
+program=
+[ "$status" = 0 ] || fail "Yrrn.exe ended with status $status"
+echo "e2e_xdotool: both writes stored exactly the edited bytes"
