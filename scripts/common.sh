@@ -17,7 +17,9 @@ YRRN_JOBS=2
 YRRN_PACKAGES=(
   cmake make g++ googletest                # native build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools  # Windows build, windres
+  g++-mingw-w64-i686 binutils-mingw-w64-i686  # the 32-bit Windows build
   wine wine64                              # runs Yrrn.exe and its tests
+  zip                                      # the release package
   xvfb x11-utils xdotool                   # a display of our own, xdpyinfo, window search
   imagemagick fonts-ipafont-gothic         # screenshots with Japanese glyphs
   clang-format                             # the format check
@@ -28,13 +30,57 @@ YRRN_PACKAGES=(
 
 yrrn_log() { printf '== %s\n' "$*"; }
 
+# True when this machine runs 32-bit x86 Linux programs, tried once with a
+# minimal one that only exits. Wine runs 32-bit Windows programs through
+# such code (wine32:i386). Some kernels and hypervisors run none, and there
+# an installed wine32 would not only fail: Debian's wine command would start
+# every program, 64-bit ones too, through it.
+yrrn_runs_i386() {
+  if [ -z "${YRRN_I386:-}" ]; then
+    YRRN_I386=no
+    local probe
+    mkdir -p "$YRRN_BUILD" && probe=$(mktemp "$YRRN_BUILD/i386-probe.XXXXXX") || return 1
+    # ELF header, one loadable segment at 0x08048000, then at 0x08048054:
+    # mov eax, 1 (exit); xor ebx, ebx (status 0); int 0x80.
+    printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00%b%b%b' \
+      '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
+      '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+      '\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+    chmod +x "$probe"
+    "$probe" 2>/dev/null && YRRN_I386=yes
+    rm -f "$probe"
+  fi
+  [ "$YRRN_I386" = yes ]
+}
+
+# A name with an architecture (wine32:i386) must be installed for that one;
+# a plain name for any.
 yrrn_missing_packages() {
-  local installed
-  installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${YRRN_PACKAGES[@]}" 2>/dev/null |
-    sed -n 's/ installed$//p')
+  local installed names
+  installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Status}\n' \
+    "${YRRN_PACKAGES[@]}" 2>/dev/null | sed -n 's/ installed$//p')
+  names=$(sed 's/:[^:]*$//' <<<"$installed")
   local p
   for p in "${YRRN_PACKAGES[@]}"; do
-    grep -qxF -- "$p" <<<"$installed" || printf '%s\n' "$p"
+    case $p in
+      *:*) grep -qxF -- "$p" <<<"$installed" ;;
+      *) grep -qxF -- "$p" <<<"$names" ;;
+    esac || printf '%s\n' "$p"
+  done
+}
+
+# yrrn_add_architectures <package...>: lets dpkg install the foreign
+# architectures that the names ask for (i386 for wine32:i386). Uses the
+# caller's as_root.
+yrrn_add_architectures() {
+  local p arch
+  for p in "$@"; do
+    [[ $p == *:* ]] || continue
+    arch=${p##*:}
+    [ "$arch" = "$(dpkg --print-architecture)" ] && continue
+    dpkg --print-foreign-architectures | grep -qxF -- "$arch" && continue
+    yrrn_log "adding the dpkg architecture $arch"
+    "${as_root[@]}" dpkg --add-architecture "$arch" || return 1
   done
 }
 
@@ -43,6 +89,10 @@ yrrn_install_deps() {
   if ! command -v dpkg-query >/dev/null; then
     echo "error: needs a Debian system (dpkg-query not found)" >&2
     return 1
+  fi
+  # Wine's 32-bit half, for the 32-bit build's tests, where it can run.
+  if yrrn_runs_i386 && [[ " ${YRRN_PACKAGES[*]} " != *" wine32:i386 "* ]]; then
+    YRRN_PACKAGES+=(wine32:i386)
   fi
   local missing
   missing=$(yrrn_missing_packages | tr '\n' ' ')
@@ -57,7 +107,8 @@ yrrn_install_deps() {
   fi
   yrrn_log "installing $missing"
   # shellcheck disable=SC2086 # one word per package
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
+  yrrn_add_architectures $missing &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
       --no-install-recommends -o Dpkg::Options::=--force-confdef \
       -o Dpkg::Options::=--force-confold $missing </dev/null
@@ -69,8 +120,13 @@ yrrn_configure_native() {
     -DCMAKE_BUILD_TYPE=Debug -DYRRN_SANITIZE=ON
 }
 
-# The Windows build: Yrrn.exe and the tests that ctest runs through Wine.
+# The Windows builds: Yrrn.exe and the tests that ctest runs through Wine.
+# The 32-bit one is the program that players get.
 yrrn_configure_win64() {
   cmake -S "$YRRN_ROOT" -B "$YRRN_BUILD/win64" -G "Unix Makefiles" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-x86_64.cmake"
+}
+yrrn_configure_win32() {
+  cmake -S "$YRRN_ROOT" -B "$YRRN_BUILD/win32" -G "Unix Makefiles" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-i686.cmake"
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the portable core with
-# sanitizers and runs its tests, cross-builds everything with MinGW and runs
-# those tests under Wine on a display of its own, checks the formatting, and
-# ends with the line "N passed, N failed" (exit status 1 if N failed > 0).
+# sanitizers and runs its tests, cross-builds everything with MinGW for
+# 64-bit and 32-bit Windows and runs both sets of tests under Wine on a
+# display of its own, makes the release package and starts its programs,
+# checks the formatting, and ends with the line "N passed, N failed" (exit
+# status 1 if N failed > 0).
 #
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
 set -uo pipefail
@@ -14,7 +16,9 @@ source "$scripts/wine-env.sh"
 
 passed=0
 failed=0
+skipped=0
 problems=()
+notes=()
 
 # A step that failed outside ctest counts as one failure.
 step_failed() {
@@ -94,20 +98,51 @@ else
   failed=$((failed + 1))
 fi
 
-if yrrn_configure_win64; then
-  build win64 "$YRRN_BUILD/win64"
+# Both Windows builds, then the tests of each under Wine, in one prefix that
+# runs 32- and 64-bit programs. A machine that runs no 32-bit x86 code has
+# no 32-bit Wine: there the 32-bit tests are built but counted as skipped.
+windows=()
+for arch in win64 win32; do
+  if "yrrn_configure_$arch"; then
+    build "$arch" "$YRRN_BUILD/$arch"
+    if [ "$arch" = win64 ] || yrrn_runs_i386; then
+      windows+=("$YRRN_BUILD/$arch")
+    else
+      count=$(ctest --test-dir "$YRRN_BUILD/$arch" -N | sed -n 's/^Total Tests: //p')
+      skipped=$((skipped + ${count:-0}))
+      notes+=("${count:-0} tests in $YRRN_BUILD/$arch built, not run: this machine runs no 32-bit x86 code, so Wine cannot start 32-bit programs")
+    fi
+  else
+    step_failed "$arch configure"
+  fi
+done
+if [ ${#windows[@]} -gt 0 ]; then
   if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/test"; then
-    run_ctest "$YRRN_BUILD/win64" yrrn_wine_locale
+    for dir in "${windows[@]}"; do
+      run_ctest "$dir" yrrn_wine_locale
+    done
   else
     step_failed "Wine set-up"
   fi
   yrrn_cleanup
+fi
+
+# The release package, and its programs started from the zip: one test.
+yrrn_log "release package check"
+if "$scripts/package.sh" --check; then
+  passed=$((passed + 1))
 else
-  step_failed "win64 configure"
+  problems+=("release package check")
+  failed=$((failed + 1))
 fi
 
 format_check
 
+[ ${#notes[@]} -eq 0 ] || printf 'note: %s\n' "${notes[@]}"
 [ ${#problems[@]} -eq 0 ] || printf 'problem: %s\n' "${problems[@]}"
-echo "$passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+  echo "$passed passed, $failed failed, $skipped skipped"
+else
+  echo "$passed passed, $failed failed"
+fi
 [ "$failed" = 0 ]

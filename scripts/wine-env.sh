@@ -41,28 +41,142 @@ yrrn_start_xvfb() {
 }
 
 # yrrn_wine_prefix <dir> [Y|N]: exports the Wine environment for the prefix,
-# creates the prefix on first use and keeps its server up until cleanup.
+# creates the prefix on first use, keeps its server up until cleanup and
+# checks the programs it runs: 64-bit ones, and 32-bit ones too where this
+# machine runs 32-bit x86 code (yrrn_runs_i386), each in code page 932.
 # Managed=N (the default) is for a display without a window manager: there
 # every window that closes would wait about two seconds.
 yrrn_wine_prefix() {
-  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local managed=${2:-N}
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # No WINEARCH: a prefix made without it once wine32 is installed runs both
+  # builds, while one made with WINEARCH=win64 cannot load a 32-bit program.
+  # The mark names the kind; a prefix of another kind, or one made before
+  # marks named it, is made anew.
+  unset WINEARCH
+  local managed=${2:-N} kind=win64
+  yrrn_runs_i386 && kind=wow64
+  local mark=$WINEPREFIX/.yrrn-ready-$kind
   YRRN_WINE_STARTED=1
   # The mark is written last, so an interrupted creation starts over.
-  if [ ! -f "$WINEPREFIX/.yrrn-ready" ]; then
-    yrrn_log "creating Wine prefix $WINEPREFIX"
+  if [ ! -f "$mark" ]; then
+    yrrn_log "creating Wine prefix $WINEPREFIX ($kind)"
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")" || return 1
     if ! yrrn_wine_locale wineboot -i >"$WINEPREFIX.log" 2>&1 || ! wineserver -w; then
       echo "error: wineboot failed, see $WINEPREFIX.log" >&2
       return 1
     fi
-    touch "$WINEPREFIX/.yrrn-ready"
+    if [ "$kind" = wow64 ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+      echo "error: $WINEPREFIX cannot run 32-bit programs (is wine32:i386 installed?)" >&2
+      return 1
+    fi
+    touch "$mark"
   fi
   # One server for every program that follows, instead of one per test.
   wineserver -p || return 1
   yrrn_wine_locale wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ \
-    /d "$managed" /f >/dev/null
+    /d "$managed" /f >/dev/null || return 1
+  if yrrn_runs_i386; then
+    yrrn_wine_probe 32 64
+  else
+    yrrn_wine_probe 64
+  fi
+}
+
+# yrrn_wine_probe <32|64>...: runs a small console program of each width in
+# the prefix: each must start and report the ANSI code page 932, on which
+# every test and Yrrn.exe rely.
+yrrn_wine_probe() {
+  local dir=$YRRN_BUILD/wine/probe
+  mkdir -p "$dir" || return 1
+  local source=$dir/probe.c
+  cat >"$source.new" <<'C'
+#include <stdio.h>
+#include <windows.h>
+int main(void) {
+  printf("%u-bit code page %u\n", (unsigned)(8 * sizeof(void*)), (unsigned)GetACP());
+  return 0;
+}
+C
+  cmp -s "$source.new" "$source" || mv "$source.new" "$source"
+  rm -f "$source.new"
+  local bits compiler exe got
+  for bits in "$@"; do
+    case $bits in
+      32) compiler=i686-w64-mingw32-gcc ;;
+      64) compiler=x86_64-w64-mingw32-gcc ;;
+    esac
+    exe=$dir/probe$bits.exe
+    if [ ! -f "$exe" ] || [ "$source" -nt "$exe" ]; then
+      "$compiler" -Wall -Werror -static -o "$exe" "$source" || return 1
+    fi
+    got=$(yrrn_wine_locale wine "$exe" 2>&1 | tr -d '\r')
+    if [ "$got" != "$bits-bit code page 932" ]; then
+      echo "error: in $WINEPREFIX a $bits-bit program gave '$got'," \
+        "not '$bits-bit code page 932'" >&2
+      return 1
+    fi
+    yrrn_log "Wine runs $got"
+  done
+}
+
+# The main window's caption begins with this.
+YRRN_TITLE='ゆらりん'
+
+# Prints the id of the visible window whose caption begins with YRRN_TITLE.
+# Found by _NET_WM_NAME: Wine writes WM_NAME, which "search --name" matches,
+# in the C library's locale, and without a ja_JP locale installed that
+# turns every Japanese character into "?".
+yrrn_find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    # The caption goes on with the version.
+    if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$YRRN_TITLE"* ]]; then
+      echo "$id"
+      return
+    fi
+  done
+}
+
+# yrrn_show_window <exe> <folder> <screenshot>: on our own display, starts
+# <exe> under Wine with <folder> as its current folder, waits for its
+# window, saves a screenshot, closes the window with Esc and returns the
+# program's exit status (1, with a message, when that fails earlier).
+yrrn_show_window() {
+  local exe=$1 folder=$2 screenshot=$3
+  (cd "$folder" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$exe") &
+  local program=$! window='' i status=0
+  for ((i = 0; i < 300; i++)); do
+    window=$(yrrn_find_window)
+    [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    if kill -0 "$program" 2>/dev/null; then
+      echo "error: no window titled $YRRN_TITLE... appeared within 30 s" >&2
+      return 1
+    fi
+    wait "$program" || status=$?
+    echo "error: $exe ended with status $status before its window appeared" >&2
+    return 1
+  fi
+  # Give the dialog a moment to paint its controls before the screenshot.
+  sleep 1
+  mkdir -p "$(dirname "$screenshot")" && import -window root "$screenshot" || return 1
+  # Esc ends the dialog, as the close box does.
+  xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program" 2>/dev/null; then
+    echo "error: $exe did not close on Escape" >&2
+    return 1
+  fi
+  wait "$program" || status=$?
+  yrrn_log "$exe ended with status $status"
+  return "$status"
 }
 
 # Stops what this script started: the prefix's server and every Wine program

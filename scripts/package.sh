@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The release command: installs what is missing, builds both Windows
+# programs for release and puts them with the players' guides into
+# <build>/package/Yrrn-<version>/ and <build>/package/Yrrn-<version>.zip:
+#
+#   Yrrn.exe       the 32-bit program, the one players use: it runs on every
+#                  Windows from XP on, 32- or 64-bit
+#   x64/Yrrn.exe   the same program for 64-bit Windows (in a folder of its
+#                  own: message boxes are captioned with the file's name)
+#   guide-ja.txt   the players' guide in Japanese and in English (UTF-8 with
+#   guide-en.txt   a byte order mark and CRLF line ends, for Notepad)
+#
+# --check: then also unpacks the zip, starts each packaged program under
+# Wine on an Xvfb of its own in a fresh demo game folder (the 32-bit one
+# copied into it, as the guide says), saves a screenshot of each, closes it
+# with Esc and expects exit status 0 and the save files unchanged. The
+# 32-bit one only where this machine runs 32-bit x86 code, as Wine needs.
+#
+# YRRN_BUILD_DIR: the build root (default: build in the repository).
+set -euo pipefail
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/common.sh
+source "$scripts/common.sh"
+# shellcheck source=scripts/wine-env.sh
+source "$scripts/wine-env.sh"
+
+check=
+case ${1:-} in
+  '') ;;
+  --check) check=1 ;;
+  *)
+    echo "usage: $0 [--check]" >&2
+    exit 2
+    ;;
+esac
+
+die() {
+  echo "error: $*" >&2
+  exit 1
+}
+
+yrrn_install_deps
+yrrn_trap_cleanup
+
+# release_build <win32|win64> <toolchain>: Yrrn.exe alone, with the win32
+# thread model, whose run time needs nothing that Windows XP lacks (see the
+# toolchain files). The tests run on the posix-thread builds of the same
+# sources (scripts/test.sh).
+release_build() {
+  local dir=$YRRN_BUILD/release/$1
+  yrrn_log "building the $1 release in $dir"
+  cmake -S "$YRRN_ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DYRRN_MINGW_THREADS=win32 \
+    -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/$2.cmake" >"$dir.configure.log" 2>&1 ||
+    die "configuring $dir failed, see $dir.configure.log"
+  cmake --build "$dir" -j"$YRRN_JOBS" --target Yrrn
+}
+
+mkdir -p "$YRRN_BUILD/release"
+release_build win32 mingw-w64-i686
+release_build win64 mingw-w64-x86_64
+exe32=$YRRN_BUILD/release/win32/ui/Yrrn.exe
+exe64=$YRRN_BUILD/release/win64/ui/Yrrn.exe
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$YRRN_BUILD/release/win32/CMakeCache.txt")
+[ -n "$version" ] || die "no project version in the release build's cache"
+name=Yrrn-$version
+
+# dll_imports <objdump> <exe>: one "DLL function" line per imported function.
+dll_imports() {
+  "$1" -p "$2" | awk '/^\tDLL Name: /{dll = toupper($3)} /^\t[0-9a-f]+\t +[0-9]+ +[^ ]+$/{print dll, $3}'
+}
+
+# check_program <objdump> <exe> <file format>: the right machine, and no
+# import from a MinGW run-time DLL, which players do not have.
+check_program() {
+  local format
+  format=$("$1" -f "$2" | sed -n 's/.*file format //p')
+  [ "$format" = "$3" ] || die "$2 is $format, not $3"
+  local dlls
+  dlls=$(dll_imports "$1" "$2" | cut -d' ' -f1 | sort -u)
+  [ -n "$dlls" ] || die "$2 imports nothing?"
+  if grep -qv -e '^[A-Z0-9]*\.DLL$' <<<"$dlls" || grep -qi '^LIB' <<<"$dlls"; then
+    die "$2 needs DLLs beside it: $(tr '\n' ' ' <<<"$dlls")"
+  fi
+}
+
+check_program i686-w64-mingw32-objdump "$exe32" pei-i386
+check_program x86_64-w64-mingw32-objdump "$exe64" pei-x86-64
+
+# Every function that the 32-bit program imports must be one that Windows XP
+# has: scripts/xp-imports.txt lists those checked so far.
+known=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$scripts/xp-imports.txt" | tr '[:lower:]' '[:upper:]')
+unknown=$(dll_imports i686-w64-mingw32-objdump "$exe32" | tr '[:lower:]' '[:upper:]' |
+  grep -vxF -f <(echo "$known") || true)
+if [ -n "$unknown" ]; then
+  echo "$exe32 imports functions not in scripts/xp-imports.txt:" >&2
+  echo "$unknown" >&2
+  die "check that Windows XP has them (or avoid them), then list them there"
+fi
+
+# to_notepad <source> <target>: a guide as Notepad of every Windows version
+# shows it: UTF-8 with a byte order mark (checked) and CRLF line ends.
+to_notepad() {
+  [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    die "$1 must begin with a UTF-8 byte order mark"
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null || die "$1 is not UTF-8"
+  sed 's/\r*$/\r/' "$1" >"$2"
+}
+
+package=$YRRN_BUILD/package
+out=$package/$name
+zipfile=$package/$name.zip
+rm -rf "$out" "$zipfile"
+mkdir -p "$out/x64"
+cp "$exe32" "$out/Yrrn.exe"
+cp "$exe64" "$out/x64/Yrrn.exe"
+to_notepad "$YRRN_ROOT/docs/guide-ja.txt" "$out/guide-ja.txt"
+to_notepad "$YRRN_ROOT/docs/guide-en.txt" "$out/guide-en.txt"
+(cd "$package" && zip -q -r -X "$name.zip" "$name")
+yrrn_log "package $out"
+(cd "$package" && unzip -l "$name.zip")
+echo "$zipfile"
+
+[ -n "$check" ] || exit 0
+
+# The check, from what players download: the zip.
+checkdir=$package/check
+rm -rf "$checkdir"
+mkdir -p "$checkdir"
+unzip -q "$zipfile" -d "$checkdir/unzipped"
+diff -r "$out" "$checkdir/unzipped/$name" || die "the zip does not hold the package folder"
+unpacked=$checkdir/unzipped/$name
+
+yrrn_configure_native >"$checkdir/native.configure.log" 2>&1 ||
+  die "configuring the native build failed, see $checkdir/native.configure.log"
+cmake --build "$YRRN_BUILD/native" -j"$YRRN_JOBS" --target demo_saves
+game=$checkdir/game
+"$YRRN_BUILD/native/tools/demo_saves" "$game"
+cp -r "$game/save" "$checkdir/save-before"
+
+unset DISPLAY
+yrrn_start_xvfb
+yrrn_wine_prefix "$YRRN_BUILD/wine/test"
+
+# As the guide says: Yrrn.exe copied into the game folder and started there.
+cp "$unpacked/Yrrn.exe" "$game/Yrrn.exe"
+status=0
+if yrrn_runs_i386; then
+  yrrn_show_window "$game/Yrrn.exe" "$game" "$checkdir/yrrn32.png" || status=$?
+  [ "$status" = 0 ] || die "the packaged 32-bit Yrrn.exe ended with status $status"
+  echo "$checkdir/yrrn32.png"
+else
+  echo "note: the packaged 32-bit Yrrn.exe was not started:" \
+    "this machine runs no 32-bit x86 code, so Wine cannot start 32-bit programs"
+fi
+
+# The 64-bit one from its folder, with the game folder as current folder.
+yrrn_show_window "$unpacked/x64/Yrrn.exe" "$game" "$checkdir/yrrn64.png" || status=$?
+[ "$status" = 0 ] || die "the packaged 64-bit Yrrn.exe ended with status $status"
+echo "$checkdir/yrrn64.png"
+
+diff -r "$checkdir/save-before" "$game/save" || die "opening and closing Yrrn.exe changed the saves"
+yrrn_log "package check passed"
