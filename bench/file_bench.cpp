@@ -1,0 +1,413 @@
+// file_bench: the catalogue build against the cheapest possible read of the
+// same files, and the bytes each write operation puts into a party file.
+//
+//   file_bench [--runs N] [--target-ms T] [--quick]
+//                                    both measurements: N runs (15) of
+//                                    loops that last about T ms (50) each
+//   file_bench --trace N             one catalogue build and one floor loop
+//                                    over N files between getppid() marks,
+//                                    for counting system calls with strace
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "bench/counting_file.h"
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/directory.h"
+#include "save/file.h"
+#include "save/layout.h"
+#include "save/roster.h"
+#include "vocab/vocabulary.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBenchFileSize = 2048;
+constexpr int kSizes[] = {16, 64, 128};
+constexpr double kGoalRatio = 1.2;
+
+std::string PartyName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "party%03d.dat", i % 1000);
+  return name;
+}
+
+std::vector<std::uint8_t> PartyBytes(std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(kBenchFileSize);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  bytes[kStageOffset] = static_cast<std::uint8_t>(seed % kStageNames.count());
+  return bytes;
+}
+
+bool WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+    std::uint8_t buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+      bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "file_bench: %s\n", what);
+  std::exit(1);
+}
+
+// A folder of n party files, made current until the object goes.
+class PartyFolder {
+ public:
+  PartyFolder(const fs::path& root, const std::string& leaf, int n)
+      : previous_(fs::current_path()) {
+    path_ = root / leaf;
+    fs::create_directories(path_);
+    fs::current_path(path_);
+    for (int i = 1; i <= n; ++i) {
+      if (!WriteBytes(PartyName(i), PartyBytes(static_cast<std::uint32_t>(i)))) {
+        Fail("cannot write a party file");
+      }
+      names_.push_back(PartyName(i));
+    }
+  }
+  ~PartyFolder() { fs::current_path(previous_); }
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  fs::path previous_;
+  fs::path path_;
+  std::vector<std::string> names_;
+};
+
+class CountingVisitor final : public DirectoryLister::Visitor {
+ public:
+  bool Visit(const char*) override {
+    ++count;
+    return true;
+  }
+  int count = 0;
+};
+
+// The four measured loops over one folder; each returns a value that
+// depends on the work, so that none is skipped.
+struct Workload {
+  const std::vector<std::string>& names;
+  CFile file;
+  PlatformDirectoryLister lister;
+  SaveCatalogue catalogue;
+
+  explicit Workload(const std::vector<std::string>& n) : names(n) {}
+
+  long Catalogue() {
+    const int count = BuildCatalogue(file, lister, catalogue);
+    if (count != static_cast<int>(names.size())) Fail("the catalogue missed files");
+    return count + catalogue.currentStage;
+  }
+  long Floor() { return RawReadLoop(names, kStageOffset); }
+  long Listing() {
+    CountingVisitor visitor;
+    lister.ForEachMatch(kPartyFilePattern, visitor);
+    return visitor.count;
+  }
+  // The catalogue's per-file work alone: ReadStage on every entry.
+  long Stages() {
+    long sum = 0;
+    for (int i = 0; i < catalogue.count; ++i) {
+      if (ReadStage(file, catalogue, i) != Outcome::kDone) Fail("ReadStage failed");
+      sum += catalogue.currentStage;
+    }
+    return sum;
+  }
+};
+
+enum Loop { kCatalogue, kFloor, kListing, kStages, kLoopCount };
+const char* const kLoopNames[kLoopCount] = {"catalogue", "floor", "listing", "ReadStage"};
+
+long RunLoop(Workload& w, int loop) {
+  switch (loop) {
+    case kCatalogue:
+      return w.Catalogue();
+    case kFloor:
+      return w.Floor();
+    case kListing:
+      return w.Listing();
+    default:
+      return w.Stages();
+  }
+}
+
+// Seconds per call of one loop, over reps calls.
+double TimeLoop(Workload& w, int loop, int reps, long& sink) {
+  const double start = NowSeconds();
+  for (int r = 0; r < reps; ++r) sink += RunLoop(w, loop);
+  return (NowSeconds() - start) / reps;
+}
+
+struct SizeResult {
+  int files;
+  int reps;
+  double median[kLoopCount];
+  // The median of each run's catalogue/floor: the two loops of one run
+  // follow each other, so a change of load between runs cancels out.
+  double ratio;
+};
+
+SizeResult MeasureSize(const fs::path& root, int n, int runs, double target) {
+  PartyFolder folder(root, "n" + std::to_string(n), n);
+  Workload w(folder.names());
+  long sink = 0;
+  w.Catalogue();  // fills the catalogue ReadStage walks, warms the cache
+  // Enough repetitions that one timed run of the floor lasts target seconds.
+  int reps = 1;
+  while (reps < (1 << 20) && TimeLoop(w, kFloor, reps, sink) * reps < target) reps *= 2;
+  std::vector<double> samples[kLoopCount];
+  for (int run = 0; run < runs; ++run) {
+    // A different loop goes first in each run, so drifting load hits all.
+    for (int k = 0; k < kLoopCount; ++k) {
+      const int loop = (run + k) % kLoopCount;
+      samples[loop].push_back(TimeLoop(w, loop, reps, sink));
+    }
+  }
+  if (sink == 42) std::printf(" ");
+  SizeResult result{n, reps, {}, 0};
+  for (int k = 0; k < kLoopCount; ++k) result.median[k] = Median(samples[k]);
+  std::vector<double> ratios;
+  for (int run = 0; run < runs; ++run) {
+    ratios.push_back(samples[kCatalogue][run] / samples[kFloor][run]);
+  }
+  result.ratio = Median(ratios);
+  return result;
+}
+
+void CatalogueBench(const fs::path& root, int runs, double target) {
+  std::printf("== catalogue build vs floor (%s)\n", kPlatformName);
+  std::printf("catalogue: BuildCatalogue with CFile and PlatformDirectoryLister\n");
+  std::printf("floor:     %s per file\n", kFloorCalls);
+  std::printf("listing:   the directory search alone; ReadStage: the per-file work alone\n");
+  std::printf("medians of %d runs of reps builds each; us per build (us per file);\n", runs);
+  std::printf("ratio: median of the runs' catalogue/floor\n");
+  std::printf("%5s %6s %20s %20s %20s %20s %8s\n", "files", "reps", kLoopNames[0], kLoopNames[1],
+              kLoopNames[2], kLoopNames[3], "ratio");
+  double lastRatio = 0;
+  for (int n : kSizes) {
+    const SizeResult r = MeasureSize(root, n, runs, target);
+    std::printf("%5d %6d", r.files, r.reps);
+    for (double m : r.median) {
+      char cell[32];
+      std::snprintf(cell, sizeof cell, "%.1f (%.2f)", m * 1e6, m * 1e6 / n);
+      std::printf(" %20s", cell);
+    }
+    lastRatio = r.ratio;
+    std::printf(" %8.3f\n", lastRatio);
+  }
+  std::printf("%s: ratio catalogue/floor at 128 files: %.3f (goal <= %.2f): %s\n", kPlatformName,
+              lastRatio, kGoalRatio, lastRatio <= kGoalRatio ? "met" : "MISSED");
+}
+
+// ---------------------------------------------------------------------------
+// Bytes written per operation.
+
+struct Field {
+  std::string name;
+  std::int64_t offset;
+  std::size_t width;
+};
+
+std::vector<Field> KnownFields(int slot) {
+  std::vector<Field> fields = {
+      {"search", kBasicDataOffsets[kBasicSearch], 1},
+      {"money", kBasicDataOffsets[kBasicMoney], 2},
+      {"party level", kBasicDataOffsets[kBasicLevel], 1},
+      {"stage", kStageOffset, 1},
+  };
+  const std::int64_t base = kMemberSlotOffsets[slot];
+  const char* const names[] = {"character", "name",     "class", "attribute",
+                               "level",     "movement", "jump"};
+  const std::size_t widths[] = {1, kNameFieldWidth, 1, 1, 1, 1, 1};
+  for (int f = 0; f < kFieldFirstSkill; ++f) {
+    fields.push_back({names[f], base + kMemberFieldOffsets[f], widths[f]});
+  }
+  for (int k = 0; k < kSkillCount; ++k) {
+    fields.push_back({"skill " + std::to_string(k + 1),
+                      base + kMemberFieldOffsets[kFieldFirstSkill] + kSkillFieldWidth * k,
+                      kSkillFieldWidth});
+  }
+  return fields;
+}
+
+class YesDialog final : public MemberWriteDialog {
+ public:
+  void ShowRefusal(const char*) override {}
+  void ShowLimited(std::int32_t, std::int32_t, std::int32_t) override {}
+  bool Confirm(const char*) override { return true; }
+};
+
+// Prints the writes of the last operation and checks them; true when each
+// write is one known field, no byte is written twice and nothing else changed.
+bool ReportWrites(const char* operation, const CountingFile& counting,
+                  const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                  const std::vector<Field>& fields) {
+  std::size_t total = 0;
+  for (const auto& w : counting.writes()) total += w.size;
+  std::printf("%-32s %3zu bytes in %2zu writes, %d open\n", operation, total,
+              counting.writes().size(), counting.opens());
+  bool ok = after.size() == before.size();
+  std::vector<int> times(before.size(), 0);
+  for (const auto& w : counting.writes()) {
+    const Field* match = nullptr;
+    for (const Field& f : fields) {
+      if (f.offset == w.offset && f.width == w.size) match = &f;
+    }
+    std::printf("    %-12s %5lld %3zu\n", match != nullptr ? match->name.c_str() : "UNKNOWN",
+                static_cast<long long>(w.offset), w.size);
+    if (match == nullptr) ok = false;
+    for (std::size_t i = 0; i < w.size; ++i) {
+      const std::size_t at = static_cast<std::size_t>(w.offset) + i;
+      if (at >= times.size() || ++times[at] > 1) ok = false;
+    }
+  }
+  for (std::size_t i = 0; ok && i < before.size(); ++i) {
+    if (times[i] == 0 && before[i] != after[i]) ok = false;
+  }
+  if (!ok) std::printf("    CHECK FAILED: a write outside the fields, twice, or a stray byte\n");
+  return ok;
+}
+
+bool WriteBench(const fs::path& root) {
+  std::printf("== bytes written per operation, counted at the file seam (%s)\n", kPlatformName);
+  PartyFolder folder(root, "writes", 1);
+  const std::string name = folder.names()[0];
+  CFile real;
+  CountingFile counting(real);
+  PlatformDirectoryLister lister;
+  const int slot = 1;
+  const std::vector<Field> fields = KnownFields(slot);
+  bool ok = true;
+
+  auto run = [&](const char* operation, auto&& call) {
+    const std::vector<std::uint8_t> before = ReadBytes(name);
+    counting.Reset();
+    if (call() != Outcome::kDone) {
+      std::printf("%s did not reach the file\n", operation);
+      ok = false;
+      return;
+    }
+    ok = ReportWrites(operation, counting, before, ReadBytes(name), fields) && ok;
+  };
+
+  SaveCatalogue catalogue;
+  counting.Reset();
+  BuildCatalogue(counting, lister, catalogue);
+  std::printf("%-32s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
+              std::size_t{0}, counting.writes().size(), counting.opens(),
+              static_cast<long long>(counting.bytesRead()));
+  ok = ok && counting.writes().empty() && catalogue.count == 1;
+
+  BasicData data;
+  run("WriteBasicData", [&] {
+    return WriteBasicData(counting, name.c_str(), BasicTexts{"12", "3456", "42"}, data);
+  });
+  run("WriteStage", [&] { return WriteStage(counting, catalogue, 0, 3); });
+
+  int character = 0;
+  while (!IsCharacterAllowed(character, slot)) ++character;
+  YesDialog dialog;
+  Roster roster;
+  MemberInput all;
+  all.characterRow = character;
+  all.classRow = 2;
+  all.attributeRow = 1;
+  all.levelText = "50";
+  all.movementText = "5";
+  all.jumpText = "4";
+  for (int k = 0; k < kSkillCount; ++k) all.skillRows[k] = k;
+  run("WriteMember, all selected",
+      [&] { return WriteMember(counting, name.c_str(), slot, all, dialog, roster); });
+  MemberInput none;
+  none.levelText = "60";
+  none.movementText = "6";
+  none.jumpText = "3";
+  run("WriteMember, no selections",
+      [&] { return WriteMember(counting, name.c_str(), slot, none, dialog, roster); });
+  std::printf("%s: every write one field of 1, 2, 16 or 4 bytes, no offset twice: %s\n",
+              kPlatformName, ok ? "ok" : "FAILED");
+  return ok;
+}
+
+fs::path MakeRoot() {
+  const fs::path root = fs::temp_directory_path() / ("yrrn-bench-" + std::to_string(ProcessId()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  return root;
+}
+
+int Trace(int n) {
+  const fs::path root = MakeRoot();
+  {
+    PartyFolder folder(root, "trace", n);
+    Workload w(folder.names());
+    long sink = 0;
+    TraceMark();
+    sink += w.Catalogue();
+    TraceMark();
+    sink += w.Floor();
+    TraceMark();
+    std::printf("traced %d files (%ld)\n", n, sink);
+  }
+  fs::remove_all(root);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 15;
+  double target = 0.05;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) return Trace(std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--target-ms") == 0 && i + 1 < argc) {
+      target = std::atof(argv[++i]) / 1000;
+    } else if (std::strcmp(argv[i], "--quick") == 0) {
+      runs = 3;
+      target = 0.002;
+    } else {
+      std::fprintf(stderr, "usage: file_bench [--runs N] [--target-ms T] [--quick] | --trace N\n");
+      return 2;
+    }
+  }
+  if (runs < 1) runs = 1;
+  const fs::path root = MakeRoot();
+  CatalogueBench(root, runs, target);
+  const bool ok = WriteBench(root);
+  fs::remove_all(root);
+  std::fflush(stdout);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The benchmark command: installs what is missing, makes Release builds of
+# the benchmarks and of Yrrn.exe (native, 64-bit Windows and, when the
+# compilers are there, 32-bit Windows), and prints side by side:
+#   1. the catalogue build against the raw open-seek-read-close floor over
+#      16, 64 and 128 party files, natively and under Wine, with the system
+#      calls per file of the native build (strace);
+#   2. the start-up of Yrrn.exe under Wine, to its visible window, against a
+#      bare program showing a dialog of the same size and controls;
+#   3. the bytes each write operation puts into a party file;
+#   4. the size of each Yrrn.exe and the DLLs it imports.
+# The figures depend on the load of the machine: the load average is printed
+# before and after. Exit status 1 when a build or a run failed (a goal that
+# is missed is printed, not a failure).
+#
+# YRRN_BUILD_DIR: the build root (default: build in the repository).
+# YRRN_BENCH_STARTS: starts of each program in part 2 (default 15).
+set -uo pipefail
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/common.sh
+source "$scripts/common.sh"
+# shellcheck source=scripts/wine-env.sh
+source "$scripts/wine-env.sh"
+
+# strace counts the system calls of the native catalogue build.
+YRRN_PACKAGES+=(strace)
+starts=${YRRN_BENCH_STARTS:-15}
+bench=$YRRN_BUILD/bench
+problems=()
+
+problem() {
+  problems+=("$1")
+  echo "FAILED: $1"
+}
+
+yrrn_install_deps || exit 1
+yrrn_trap_cleanup
+mkdir -p "$bench"
+rm -f "$bench"/*.txt
+
+# bench_build <name> <targets> [cmake options...]: a Release build of the
+# targets in $YRRN_BUILD/bench-<name>, its output in a log.
+bench_build() {
+  local name=$1 targets=$2 dir=$YRRN_BUILD/bench-$1
+  shift 2
+  yrrn_log "building $name in $dir"
+  # shellcheck disable=SC2086 # one word per target
+  if ! cmake -S "$YRRN_ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 ||
+    ! cmake --build "$dir" -j"$YRRN_JOBS" --target $targets >>"$dir.log" 2>&1; then
+    tail -n 30 "$dir.log"
+    problem "$name build (see $dir.log)"
+    return 1
+  fi
+}
+
+# The Windows builds use the release's thread model (see package.sh).
+windows_targets="file_bench startup_bench baseline_dialog Yrrn"
+native_ok='' win64_ok='' win32_ok=''
+bench_build native "file_bench demo_saves" && native_ok=1
+bench_build win64 "$windows_targets" -DYRRN_MINGW_THREADS=win32 \
+  -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-x86_64.cmake" && win64_ok=1
+if command -v i686-w64-mingw32-g++-win32 >/dev/null; then
+  bench_build win32 "$windows_targets" -DYRRN_MINGW_THREADS=win32 \
+    -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-i686.cmake" && win32_ok=1
+fi
+
+yrrn_log "load before: $(uptime)"
+echo "machine: $(nproc) cores, $(uname -sr)"
+
+# Part 1, natively, and the system calls per file of each loop.
+if [ -n "$native_ok" ]; then
+  "$YRRN_BUILD/bench-native/bench/file_bench" >"$bench/native.txt" || problem "native file_bench"
+  cat "$bench/native.txt"
+  trace=$bench/native.strace
+  if (cd "$bench" && strace -o "$trace" "$YRRN_BUILD/bench-native/bench/file_bench" \
+    --trace 128 >/dev/null); then
+    echo "== system calls per file over 128 files (strace; getppid() marks the loops)"
+    # Between the first and second mark: the catalogue; then the floor.
+    awk '/^getppid\(/ { mark++; next }
+         mark == 1 || mark == 2 { sub(/\(.*/, ""); count[mark, $0]++; names[$0] = 1 }
+         END {
+           for (n in names) {
+             printf "  %-12s catalogue %6.2f   floor %6.2f\n", n, count[1, n] / 128, count[2, n] / 128
+             total[1] += count[1, n]; total[2] += count[2, n]
+           }
+           printf "  %-12s catalogue %6.2f   floor %6.2f\n", "all", total[1] / 128, total[2] / 128
+         }' "$trace" | sort
+  else
+    problem "strace of file_bench"
+  fi
+fi
+
+# Wine: one prefix and one display for parts 1 and 2.
+wine_ok=
+if [ -n "$win64_ok$win32_ok" ]; then
+  if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench"; then
+    wine_ok=1
+  else
+    problem "Wine set-up"
+  fi
+fi
+# A prefix runs 32-bit programs only when it was made with wine32 installed.
+wine32_ok=
+if [ -n "$wine_ok" ] && [ -n "$win32_ok" ] &&
+  [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  wine32_ok=1
+fi
+
+arches=()
+[ -n "$wine_ok" ] && [ -n "$win64_ok" ] && arches+=(win64)
+[ -n "$wine32_ok" ] && arches+=(win32)
+for arch in "${arches[@]}"; do
+  exe=$YRRN_BUILD/bench-$arch/bench/file_bench.exe
+  # Each open costs far more under Wine: longer loops, fewer runs.
+  if yrrn_wine_locale wine "$exe" --runs 9 --target-ms 100 >"$bench/$arch.txt" 2>&1; then
+    tr -d '\r' <"$bench/$arch.txt"
+  else
+    tr -d '\r' <"$bench/$arch.txt"
+    problem "$arch file_bench"
+  fi
+done
+
+# Part 2: a fresh demo game folder; both programs start in it, and Yrrn's
+# catalogue build reads its save files.
+if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
+  game=$bench/game
+  rm -rf "$game"
+  "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+  before=$(cd "$game" && sha256sum vERtKA.exe save/*)
+  launcher=$(winepath -w "$YRRN_BUILD/bench-win64/bench/startup_bench.exe" 2>/dev/null)
+  for arch in "${arches[@]}"; do
+    case $arch in
+      win64) bits=64 ;;
+      win32) bits=32 ;;
+    esac
+    echo "== start-up under Wine, $bits-bit: CreateProcessA to a visible dialog window"
+    echo "   (one uncounted start each first; $starts starts each, taking turns)"
+    yrrn_wine_locale wine "$launcher" "$(winepath -w "$game")" "$starts" \
+      "Yrrn.exe $bits-bit=$(winepath -w "$YRRN_BUILD/bench-$arch/ui/Yrrn.exe")" \
+      "baseline $bits-bit=$(winepath -w "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")" \
+      >"$bench/startup-$arch.txt" 2>&1 || problem "$arch start-up bench"
+    tr -d '\r' <"$bench/startup-$arch.txt"
+  done
+  after=$(cd "$game" && sha256sum vERtKA.exe save/*)
+  [ "$before" = "$after" ] || problem "the start-ups changed the demo game folder"
+fi
+
+# Part 3 was printed by each file_bench above (the bytes-written section).
+
+# Part 4: each Yrrn.exe there is, its size and the DLLs it imports; every
+# DLL must be one of the system's own (one that Wine's prefix has in its
+# system folder), never a MinGW run-time DLL.
+echo "== Yrrn.exe sizes and imported DLLs"
+for exe in "$YRRN_BUILD/bench-win64/ui/Yrrn.exe" "$YRRN_BUILD/win64/ui/Yrrn.exe" \
+  "$YRRN_BUILD/bench-win32/ui/Yrrn.exe" "$YRRN_BUILD/win32/ui/Yrrn.exe"; do
+  [ -f "$exe" ] || continue
+  case $exe in
+    */bench-win64/* | */win64/*) objdump=x86_64-w64-mingw32-objdump system=system32 ;;
+    *) objdump=i686-w64-mingw32-objdump system=syswow64 ;;
+  esac
+  dlls=$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p')
+  printf '%s: %s bytes, %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" \
+    "$("$objdump" -f "$exe" | sed -n 's/.*file format //p')"
+  for dll in $dlls; do
+    verdict="system"
+    if [[ ${dll,,} == lib* ]]; then
+      verdict="NOT A SYSTEM DLL"
+    elif [ -n "$wine_ok" ] &&
+      [ -z "$(find "$WINEPREFIX/drive_c/windows/$system" -maxdepth 1 -iname "$dll" 2>/dev/null)" ]; then
+      verdict="NOT IN THE SYSTEM FOLDER"
+    fi
+    printf '  %-16s %s\n' "$dll" "$verdict"
+    [ "$verdict" = system ] || problem "$exe imports $dll"
+  done
+done
+
+yrrn_log "load after: $(uptime)"
+echo "== goals"
+cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt 2>/dev/null | tr -d '\r' |
+  grep -E 'goal <=|no offset twice' || true
+yrrn_cleanup
+if [ ${#problems[@]} -gt 0 ]; then
+  printf 'problem: %s\n' "${problems[@]}"
+  exit 1
+fi
