@@ -53,5 +53,9 @@ class CFile final : public FileAccess {
   void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 #else
   int fd_ = -1;
+  // The length fstat told at the open, until a write; -1 when unknown.
+  std::int64_t length_ = -1;
+  // Where the next read or write goes: pread/pwrite need no seek call.
+  std::int64_t position_ = 0;
 #endif
 };

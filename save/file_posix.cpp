@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "save/file.h"
 
 namespace {
@@ -45,56 +47,72 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
     return inUse ? OpenStatus::kInUse : OpenStatus::kFailed;
   }
   fd_ = fd;
+  // The fstat of the type check also told the length: one call less per open.
+  length_ = info.st_size;
+  position_ = 0;
   return OpenStatus::kOk;
 }
 
 std::int64_t CFile::Length() {
+  if (fd_ < 0) return -1;
+  if (length_ >= 0) return length_;
   struct stat info;
-  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+  if (::fstat(fd_, &info) != 0) return -1;
   return info.st_size;
 }
 
+// Seek only moves our position: for a regular file lseek takes every offset
+// an off_t holds, so the call would tell nothing more.
 bool CFile::Seek(std::int64_t offset) {
-  if (fd_ < 0 || offset < 0) return false;
-  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  if (fd_ < 0 || offset < 0 || offset > std::numeric_limits<off_t>::max()) return false;
+  position_ = offset;
+  return true;
 }
 
 std::int64_t CFile::Read(void* buffer, std::size_t size) {
   if (fd_ < 0) return -1;
   char* out = static_cast<char*>(buffer);
   std::size_t done = 0;
+  bool failed = false;
   while (done < size) {
-    const ssize_t got = ::read(fd_, out + done, size - done);
+    const ssize_t got = ::pread(fd_, out + done, size - done, static_cast<off_t>(position_ + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      failed = true;
+      break;
     }
     if (got == 0) break;  // end of file
     done += static_cast<std::size_t>(got);
   }
-  return static_cast<std::int64_t>(done);
+  // Where read(2) would have left the file offset.
+  position_ += static_cast<std::int64_t>(done);
+  return failed ? -1 : static_cast<std::int64_t>(done);
 }
 
 bool CFile::Write(const void* buffer, std::size_t size) {
   if (fd_ < 0) return false;
+  length_ = -1;  // a write may lengthen the file
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
+  bool failed = false;
   while (done < size) {
-    const ssize_t put = ::write(fd_, in + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    const ssize_t put = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(position_ + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed = true;
+      break;
     }
-    if (put == 0) return false;
     done += static_cast<std::size_t>(put);
   }
-  return true;
+  position_ += static_cast<std::int64_t>(done);
+  return !failed;
 }
 
 void CFile::Close() {
   if (fd_ < 0) return;
   ::close(fd_);  // also drops the lock
   fd_ = -1;
+  length_ = -1;
 }
 
 bool CFile::IsOpen() const { return fd_ >= 0; }
