@@ -1,0 +1,1184 @@
+// Whole editing sessions at the core level: random party files in a temporary
+// save folder, random operations with random inputs through the real CFile
+// (now and then wrapped in a ProbeFile that records the accesses and injects
+// a fault), and after every step a comparison with a small model of the bytes
+// each file must hold and of the values the editor must hold.
+//
+// The normal run uses the fixed seeds 1 to 20, 200 steps each (50 in the
+// Windows build, where Wine makes every open slow). More:
+//   YRRN_PROPERTY_SESSIONS=5000 YRRN_PROPERTY_SEED=1000 save_session_test
+// runs the seeds 1000 to 5999; YRRN_PROPERTY_STEPS sets the steps per
+// session. A failure prints the seed, the step and the operation; the
+// printed YRRN_PROPERTY_SEED=<seed> YRRN_PROPERTY_SESSIONS=1 replays it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/directory.h"
+#include "save/file.h"
+#include "save/roster.h"
+#include "test_support.h"
+#include "testsupport/sjis.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names the model expects, in UTF-8, converted at run time.
+const char* const kStageTexts[26] = {
+    u8"レジッタ",   u8"イルード",     u8"クリエイラ", u8"ダラント",   u8"トルス",
+    u8"ルーベン",   u8"テルア",       u8"グランダ",   u8"モンタン",   u8"チッタバサ",
+    u8"レブレント", u8"オルター",     u8"ベルナード", u8"リヒター",   u8"カルドナ",
+    u8"ジュアレス", u8"スピリアーナ", u8"キニアン",   u8"ガサイ",     u8"ガーディア",
+    u8"カーボ",     u8"ドゥガール",   u8"レンガルト", u8"ビスアドム", u8"闇の時空",
+    u8"エピローグ"};
+const char* const kCharacterTexts[32] = {
+    u8"--------", u8"ミリアナ",   u8"--------",   u8"ラッセ",   u8"キリノア",   u8"アルディーヌ",
+    u8"タニア",   u8"アスティア", u8"アンバード", u8"パメラ",   u8"カレラ",     u8"モルン",
+    u8"ファーナ", u8"ティキ",     u8"ビュリ",     u8"ジェリー", u8"メイ",       u8"イノア",
+    u8"リムリー", u8"バネッサ",   u8"エリーナ",   u8"ファニス", u8"シュフィー", u8"レイシア",
+    u8"マレーナ", u8"アーネス",   u8"ノリス",     u8"アルシャ", u8"ナオ",       u8"エレシス",
+    u8"クレア",   u8"ランディス"};
+
+template <std::size_t N>
+std::vector<std::string> Converted932(const char* const (&texts)[N]) {
+  std::vector<std::string> rows;
+  for (const char* text : texts) rows.push_back(Sjis(text));
+  return rows;
+}
+
+// A value without a row has no name.
+std::string StageName(int value) {
+  static const std::vector<std::string> rows = Converted932(kStageTexts);
+  return value < 26 ? rows[value] : "";
+}
+std::string CharacterName(int value) {
+  static const std::vector<std::string> rows = Converted932(kCharacterTexts);
+  return value < 32 ? rows[value] : "";
+}
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone:
+      return "kDone";
+    case Outcome::kInUse:
+      return "kInUse";
+    case Outcome::kOpenFailed:
+      return "kOpenFailed";
+    case Outcome::kTooShort:
+      return "kTooShort";
+    case Outcome::kIoFailed:
+      return "kIoFailed";
+    case Outcome::kRefused:
+      return "kRefused";
+    case Outcome::kDeclined:
+      return "kDeclined";
+    case Outcome::kNoSelection:
+      return "kNoSelection";
+  }
+  return "?";
+}
+
+// A text as C source would spell it, so that Shift-JIS and blanks survive a log.
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Hex(const char* bytes, std::size_t size) {
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(bytes[i]));
+    out += byte;
+  }
+  return out;
+}
+
+// mt19937's output is fixed by the standard (its distributions are not), so a
+// seed replays the same session with either standard library.
+class Random {
+ public:
+  explicit Random(std::uint32_t seed) : engine_(seed) {}
+  int Below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
+  int Between(int low, int high) { return low + Below(high - low + 1); }
+  bool Chance(int percent) { return Below(100) < percent; }
+  std::uint8_t Byte() { return static_cast<std::uint8_t>(engine_() & 0xFF); }
+  template <typename T, std::size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(static_cast<int>(N))];
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// "%d" as an edit's text is converted: ASCII blanks, one sign, ASCII digits;
+// no digit keeps the held value, and beyond 32 bits the nearer bound.
+std::int32_t Converted(const std::string& text, std::int32_t held) {
+  std::size_t i = 0;
+  while (i < text.size() && std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string digits;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
+  if (digits.empty()) return held;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  const std::string bound = negative ? "2147483648" : "2147483647";
+  if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) {
+    return negative ? INT32_MIN : INT32_MAX;
+  }
+  const long long magnitude = std::stoll(digits);
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value > high ? high : value < low ? low : value;
+}
+
+// The check after every step reads every party file: in as few calls as can be.
+Bytes FileContent(const std::string& name) {
+  Bytes bytes;
+#ifdef _WIN32
+  // Straight to the platform: under Wine each C run-time call costs a trip to its server.
+  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return bytes;
+  // The files are smaller than the buffer: one read brings all, a short one ends it.
+  char buffer[8192];
+  DWORD got = 0;
+  while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (got < sizeof buffer) break;
+  }
+  ::CloseHandle(handle);
+#else
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  if (!in) return bytes;
+  bytes.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+#endif
+  return bytes;
+}
+
+void SetRow(char* row, const std::string& text) {
+  std::memset(row, 0, kVocabularyRowSize);
+  std::memcpy(row, text.data(), text.size());
+}
+
+// One entry of the save folder as the model knows it.
+struct Entry {
+  std::string name;
+  bool folder = false;
+  bool listed = true;  // matches the party file pattern
+  Bytes bytes;         // what the file must hold
+};
+
+// Another program holding a file open without sharing, as the running game does.
+class Holder {
+ public:
+  Holder() = default;
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ~Holder() { Release(); }
+
+#ifdef _WIN32
+  bool Hold(const char* name) {
+    handle_ = ::CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+    return handle_ != INVALID_HANDLE_VALUE;
+  }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  // Nobody else may open the file now, so its bytes come through this handle.
+  Bytes Read(const std::string&) const {
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    Bytes bytes;
+    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  // The lock that CFile takes stands in for share mode 0 here.
+  bool Hold(const char* name) {
+    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    Release();
+    return false;
+  }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // The lock binds only those who ask for it.
+  Bytes Read(const std::string& name) const { return FileContent(name); }
+
+ private:
+  int fd_ = -1;
+#endif
+};
+
+// Which ProbeFile, if any, an operation goes through, and its fault.
+struct Faults {
+  bool wrapped = false;
+  bool refuseWrite = false;
+  bool failLength = false;
+  int failSeekAt = 0;
+  int failReadAt = 0;
+  int failWriteAt = 0;
+
+  std::string Describe() const {
+    if (!wrapped) return "CFile";
+    std::string out = "ProbeFile";
+    if (refuseWrite) out += " refusing write modes";
+    if (failLength) out += " failing Length";
+    if (failSeekAt > 0) out += " failing seek #" + std::to_string(failSeekAt);
+    if (failReadAt > 0) out += " failing read #" + std::to_string(failReadAt);
+    if (failWriteAt > 0) out += " failing write #" + std::to_string(failWriteAt);
+    return out;
+  }
+};
+
+// One operation as the model runs it: the opens and accesses it must make,
+// counted and faulted as ProbeFile counts and faults them, on the model's
+// bytes. Every access is a seek to the field, then one read or write.
+class ModelRun {
+ public:
+  ModelRun(std::vector<Entry>& entries, int heldEntry, const Faults& faults)
+      : entries_(entries), held_(heldEntry), faults_(faults) {}
+
+  std::vector<OpenMode> opens;
+  std::vector<Access> accesses;
+  bool openedEmptyName = false;
+
+  Outcome Open(const std::string& name, OpenMode mode) {
+    open_ = nullptr;
+    if (name.empty()) {
+      // Whether an empty name reaches the file object at all is not the model's concern.
+      openedEmptyName = true;
+      return Outcome::kOpenFailed;
+    }
+    opens.push_back(mode);
+    if (faults_.refuseWrite && mode != OpenMode::kRead) return Outcome::kOpenFailed;
+    int found = -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].name == name) found = static_cast<int>(i);
+    }
+    if (found < 0 || entries_[found].folder) return Outcome::kOpenFailed;
+    if (found == held_) return Outcome::kInUse;
+    if (faults_.failLength) return Outcome::kIoFailed;
+    // The furthest byte of the layout is 1908.
+    if (entries_[found].bytes.size() < kLayoutSize) return Outcome::kTooShort;
+    open_ = &entries_[found];
+    return Outcome::kDone;
+  }
+
+  bool Read(std::int64_t offset, std::size_t size, Bytes& out) {
+    if (++seeks_ == faults_.failSeekAt) return false;
+    accesses.push_back({'r', offset, size});
+    if (++reads_ == faults_.failReadAt) return false;
+    out.assign(open_->bytes.begin() + offset, open_->bytes.begin() + offset + size);
+    return true;
+  }
+
+  bool Write(std::int64_t offset, const Bytes& values) {
+    if (++seeks_ == faults_.failSeekAt) return false;
+    accesses.push_back({'w', offset, values.size()});
+    if (++writes_ == faults_.failWriteAt) return false;
+    Put(open_->bytes, offset, values);
+    return true;
+  }
+
+ private:
+  std::vector<Entry>& entries_;
+  int held_;
+  Faults faults_;
+  Entry* open_ = nullptr;
+  int seeks_ = 0;
+  int reads_ = 0;
+  int writes_ = 0;
+};
+
+std::string DescribeAccesses(const std::vector<Access>& accesses) {
+  std::ostringstream out;
+  for (const Access& a : accesses) out << ' ' << a.kind << '@' << a.offset << '+' << a.size;
+  return out.str();
+}
+
+std::string DescribeOpens(const std::vector<OpenMode>& opens) {
+  std::string out;
+  for (OpenMode mode : opens) {
+    out += mode == OpenMode::kRead ? " r" : mode == OpenMode::kWrite ? " w" : " rw";
+  }
+  return out;
+}
+
+// Labels are built only for a difference: the check runs after every step.
+void DiffRow(std::ostringstream& out, const char* what, int index, const char* actual,
+             const char* expected) {
+  if (std::memcmp(actual, expected, kVocabularyRowSize) == 0) return;
+  out << "  " << what << '[' << index << "]: " << Hex(actual, 24) << "... expected "
+      << Hex(expected, 24) << "...\n";
+}
+
+template <typename T>
+void DiffValue(std::ostringstream& out, const char* what, int index, T actual, T expected) {
+  if (actual == expected) return;
+  out << "  " << what;
+  if (index >= 0) out << '[' << index << ']';
+  out << ": " << +actual << ", expected " << +expected << '\n';
+}
+
+std::string HeldDiff(const HeldState& actual, const HeldState& expected) {
+  std::ostringstream out;
+  const SaveCatalogue& ca = actual.catalogue;
+  const SaveCatalogue& ce = expected.catalogue;
+  DiffValue(out, "catalogue.count", -1, ca.count, ce.count);
+  DiffValue(out, "catalogue.currentStage", -1, ca.currentStage, ce.currentStage);
+  for (int i = 0; i < kMaxSaveEntries; ++i) {
+    DiffRow(out, "fileNames", i, ca.fileNames[i], ce.fileNames[i]);
+    DiffRow(out, "stageNames", i, ca.stageNames[i], ce.stageNames[i]);
+  }
+  DiffValue(out, "basic.search", -1, actual.basic.search, expected.basic.search);
+  DiffValue(out, "basic.money", -1, actual.basic.money, expected.basic.money);
+  DiffValue(out, "basic.level", -1, actual.basic.level, expected.basic.level);
+  DiffValue(out, "roster.count", -1, actual.roster.count, expected.roster.count);
+  for (int s = 0; s < 9; ++s) {
+    const MemberRecord& a = actual.roster.members[s];
+    const MemberRecord& e = expected.roster.members[s];
+    DiffValue(out, "character", s, a.character, e.character);
+    DiffRow(out, "name", s, a.name, e.name);
+    DiffValue(out, "classIndex", s, a.classIndex, e.classIndex);
+    DiffValue(out, "attribute", s, a.attribute, e.attribute);
+    DiffValue(out, "level", s, a.level, e.level);
+    DiffValue(out, "movement", s, a.movement, e.movement);
+    DiffValue(out, "jump", s, a.jump, e.jump);
+    for (int k = 0; k < 8; ++k) {
+      if (a.skills[k] != e.skills[k]) {
+        out << "  skills[" << s << "][" << k << "]: " << +a.skills[k] << ", expected "
+            << +e.skills[k] << '\n';
+      }
+    }
+  }
+  return out.str();
+}
+
+enum class Op {
+  kBuildCatalogue,
+  kReadStage,
+  kReadBasicData,
+  kWriteBasicData,
+  kWriteStage,
+  kReadRoster,
+  kReadMember,
+  kWriteMember,
+};
+constexpr int kOpCount = 8;
+
+const char* const kOpNames[kOpCount] = {"BuildCatalogue", "ReadStage",  "ReadBasicData",
+                                        "WriteBasicData", "WriteStage", "ReadRoster",
+                                        "ReadMember",     "WriteMember"};
+
+// Which outcome each operation has shown in the sessions run so far.
+using Seen = std::set<std::pair<Op, Outcome>>;
+
+class Session {
+ public:
+  Session(std::uint32_t seed, Seen& seen) : seed_(seed), random_(seed), seen_(seen) {}
+
+  // Returns an empty text, or what went wrong and how to replay it.
+  std::string Run(int steps) {
+    MakeFolder();
+    listing_ = ExpectedListing();
+    if (Listing() != listing_) return "seed " + std::to_string(seed_) + ": folder not made";
+    InitHeld();
+    for (int step = 0; step < steps; ++step) {
+      problems_.str("");
+      // The editor builds its catalogue first, as the dialog's constructor does.
+      Step(step == 0 ? Op::kBuildCatalogue : RandomOp());
+      const std::string problems = problems_.str();
+      if (!problems.empty()) {
+        std::ostringstream report;
+        report << "seed " << seed_ << ", step " << step << ": " << trace_.back() << "\n"
+               << problems << "earlier steps:\n";
+        for (std::size_t i = 0; i + 1 < trace_.size(); ++i) report << "  " << trace_[i] << '\n';
+        report << "replay: YRRN_PROPERTY_SEED=" << seed_ << " YRRN_PROPERTY_SESSIONS=1";
+        return report.str();
+      }
+    }
+    holder_.Release();
+    held_ = -1;
+    problems_.str("");
+    CheckFolder(true);
+    for (const Entry& entry : entries_) {
+      if (entry.folder && !fs::is_empty(entry.name)) {
+        problems_ << "  something was made in " << entry.name << '\n';
+      }
+    }
+    const std::string problems = problems_.str();
+    if (problems.empty()) return "";
+    return "seed " + std::to_string(seed_) + ", at the end:\n" + problems;
+  }
+
+ private:
+  std::string PartyName(int number) {
+    const char* format = "party%03d.dat";
+    if (random_.Chance(20)) format = "PARTY%03d.DAT";
+    if (random_.Chance(10)) format = "Party%03d.Dat";
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+  }
+
+  static void Set(Bytes& bytes, std::int64_t offset, std::uint8_t value) {
+    if (offset < static_cast<std::int64_t>(bytes.size())) bytes[offset] = value;
+  }
+
+  Bytes RandomPartyBytes() {
+    std::size_t size = kLayoutSize;
+    const int kind = random_.Below(10);
+    if (kind < 2) {
+      size = random_.Chance(70) ? random_.Between(1765, 1908) : random_.Between(0, 1764);
+    } else if (kind >= 5) {
+      size = kLayoutSize + random_.Between(1, 400);
+    }
+    Bytes bytes(size);
+    for (std::uint8_t& byte : bytes) byte = random_.Byte();
+
+    // The roster ends with 255 at a random slot, or holds nine members.
+    const int end = random_.Below(10);
+    for (int s = 0; s < 9; ++s) {
+      std::uint8_t character = random_.Chance(70) ? random_.Below(32) : random_.Between(32, 254);
+      if (s == end) character = 255;
+      Set(bytes, SlotAt(s) + kAtCharacter, character);
+      Set(bytes, SlotAt(s) + kAtClass, random_.Chance(80) ? random_.Below(7) : random_.Byte());
+      Set(bytes, SlotAt(s) + kAtAttribute,
+          random_.Chance(80) ? random_.Between(1, 6) : random_.Byte());
+      for (int k = 0; k < 8; ++k) {
+        const int roll = random_.Below(10);
+        std::uint8_t skill = roll < 6   ? random_.Below(83)
+                             : roll < 8 ? 255
+                             : roll < 9 ? 83
+                                        : random_.Between(84, 254);
+        Set(bytes, SkillAt(s, k), skill);
+        if (skill == 255 && random_.Chance(70)) {
+          for (int b = 1; b < 4; ++b) Set(bytes, SkillAt(s, k) + b, 255);
+        }
+      }
+    }
+    Set(bytes, kAtStage, random_.Chance(70) ? random_.Below(26) : random_.Between(26, 255));
+    return bytes;
+  }
+
+  void MakeFolder() {
+    std::set<int> numbers;
+    const std::size_t partyFiles = static_cast<std::size_t>(random_.Between(2, 5));
+    while (numbers.size() < partyFiles + 2) numbers.insert(random_.Below(1000));
+    auto number = numbers.begin();
+    for (std::size_t i = 0; i < partyFiles; ++i) {
+      entries_.push_back({PartyName(*number++), false, true, RandomPartyBytes()});
+    }
+    entries_.push_back({PartyName(*number++), true, true, {}});
+    missing_ = PartyName(*number++);
+    Bytes notes(static_cast<std::size_t>(random_.Between(0, 3000)));
+    for (std::uint8_t& byte : notes) byte = random_.Byte();
+    entries_.push_back({"notes.txt", false, false, notes});
+    for (const Entry& entry : entries_) {
+      if (entry.folder) {
+        fs::create_directory(entry.name);
+      } else {
+        WriteFileBytes(entry.name.c_str(), entry.bytes);
+      }
+    }
+  }
+
+  // Held values apart from anything the files hold, so that a change shows.
+  void InitHeld() {
+    actual_ = std::make_unique<HeldState>();
+    actual_->catalogue.currentStage = random_.Byte();
+    actual_->basic = {random_.Between(-100000, 100000), random_.Between(-100000, 100000),
+                      random_.Between(-300, 300)};
+    actual_->roster.count = random_.Below(10);
+    for (MemberRecord& member : actual_->roster.members) {
+      member.character = random_.Byte();
+      SetRow(member.name, random_.Chance(50) ? "" : "held");
+      member.classIndex = random_.Byte();
+      member.attribute = random_.Byte();
+      member.level = random_.Byte();
+      member.movement = random_.Byte();
+      member.jump = random_.Byte();
+      for (std::uint8_t& skill : member.skills) skill = random_.Byte();
+    }
+    expected_ = std::make_unique<HeldState>(*actual_);
+  }
+
+  using Listed = std::vector<std::pair<std::string, bool>>;
+
+  static Listed Listing() {
+    Listed names;
+#ifdef _WIN32
+    // One search that brings the attributes along; no status call per entry.
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA("*", &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        names.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+      } while (::FindNextFileA(search, &found));
+      ::FindClose(search);
+    }
+#else
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+      names.emplace_back(entry.path().filename().string(), entry.is_directory());
+    }
+#endif
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  Listed ExpectedListing() const {
+    Listed names;
+    for (const Entry& entry : entries_) names.emplace_back(entry.name, entry.folder);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  Op RandomOp() {
+    static const int kWeights[kOpCount] = {6, 12, 12, 16, 12, 12, 12, 18};
+    int roll = random_.Below(100);
+    for (int op = 0; op < kOpCount; ++op) {
+      if (roll < kWeights[op]) return static_cast<Op>(op);
+      roll -= kWeights[op];
+    }
+    return Op::kWriteMember;
+  }
+
+  Faults RandomFaults() {
+    Faults faults;
+    if (random_.Chance(50)) return faults;
+    faults.wrapped = true;
+    switch (random_.Below(10)) {
+      case 0:
+        faults.refuseWrite = true;
+        break;
+      case 1:
+        faults.failLength = true;
+        break;
+      case 2:
+        faults.failSeekAt = random_.Between(1, 16);
+        break;
+      case 3:
+        faults.failReadAt = random_.Between(1, 14);
+        break;
+      case 4:
+        faults.failWriteAt = random_.Between(1, 12);
+        break;
+      default:
+        break;
+    }
+    return faults;
+  }
+
+  std::string RandomText() {
+    static const char* const kPrefixes[] = {"",  "",  "",   "",    " ",  "  ", "\t", "\n",
+                                            "+", "-", " -", "\t+", "+-", "--", "0"};
+    static const char* const kBounds[] = {
+        "0",           "1",          "2",          "3",          "8",          "9",
+        "10",          "19",         "20",         "21",         "98",         "99",
+        "100",         "255",        "256",        "9999",       "10000",      "10001",
+        "65535",       "65536",      "2147483647", "2147483648", "4294967296", "4294967297",
+        "-2147483648", "-2147483649"};
+    static const char* const kSuffixes[] = {"", "", "", "abc", " 7", ".5", "x1", "-", "9"};
+    std::string core;
+    switch (random_.Below(9)) {
+      case 0:
+        break;  // nothing to convert
+      case 1:
+      case 2:
+        core = std::to_string(random_.Between(0, 120));
+        break;
+      case 3:
+        core = random_.Pick(kBounds);
+        break;
+      case 4:
+        for (int i = random_.Between(10, 30); i > 0; --i) {
+          core += static_cast<char>('0' + random_.Below(10));
+        }
+        break;
+      case 5:
+        core = random_.Chance(50) ? "abc" : "Z";
+        break;
+      case 6:
+        core = Sjis(random_.Chance(50) ? u8"１２" : u8"５");  // full-width digits
+        break;
+      case 7:
+        core = Sjis(u8"テスト");
+        break;
+      default:
+        core = std::string(static_cast<std::size_t>(random_.Between(1, 12)), '0');
+        core += std::to_string(random_.Between(0, 300));
+        break;
+    }
+    // One draw after the other, so that a seed replays on any compiler.
+    std::string text = random_.Pick(kPrefixes);
+    text += core;
+    return text + random_.Pick(kSuffixes);
+  }
+
+  // Mostly an entry of the catalogue; now and then a name that no file has,
+  // or none.
+  std::string RandomFileName() {
+    const int count = expected_->catalogue.count;
+    const int roll = random_.Below(100);
+    if (count > 0 && roll < 88) return expected_->catalogue.fileNames[random_.Below(count)];
+    if (roll < 96) return missing_;
+    return "";
+  }
+
+  int RandomIndex() {
+    const int count = expected_->catalogue.count;
+    if (count > 0 && random_.Chance(90)) return random_.Below(count);
+    // Outside: before the first entry, at count, behind it, at the table's end.
+    static const int kOutside[] = {-1, -1000, 0, 1, 127, 128};
+    const int outside = random_.Pick(kOutside);
+    return outside == 0 || outside == 1 ? count + outside : outside;
+  }
+
+  int RandomSlot() {
+    if (random_.Chance(92)) return random_.Below(9);
+    return random_.Chance(50) ? -1 : 9;
+  }
+
+  // Now and then another program takes a file or lets it go.
+  void MaybeToggleHolder(std::ostringstream& what) {
+    if (!random_.Chance(10)) return;
+    if (held_ >= 0) {
+      holder_.Release();
+      what << "[release " << entries_[held_].name << "] ";
+      held_ = -1;
+      return;
+    }
+    const int pick = random_.Below(static_cast<int>(entries_.size()));
+    if (entries_[pick].folder) return;
+    if (!holder_.Hold(entries_[pick].name.c_str())) {
+      problems_ << "  cannot hold " << entries_[pick].name << '\n';
+      return;
+    }
+    held_ = pick;
+    what << "[hold " << entries_[pick].name << "] ";
+  }
+
+  void Step(Op op) {
+    std::ostringstream what;
+    MaybeToggleHolder(what);
+    const Faults faults = RandomFaults();
+    ProbeFile probe(cfile_);
+    probe.refuseWrite = faults.refuseWrite;
+    probe.failLength = faults.failLength;
+    probe.failSeekAt = faults.failSeekAt;
+    probe.failReadAt = faults.failReadAt;
+    probe.failWriteAt = faults.failWriteAt;
+    FileAccess& file = faults.wrapped ? static_cast<FileAccess&>(probe) : cfile_;
+    ModelRun model(entries_, held_, faults);
+    what << kOpNames[static_cast<int>(op)];
+
+    Outcome actual = Outcome::kDone;
+    Outcome expected = Outcome::kDone;
+    switch (op) {
+      case Op::kBuildCatalogue: {
+        what << "() via " << faults.Describe();
+        trace_.push_back(what.str());
+        const int count = BuildCatalogue(file, lister_, actual_->catalogue);
+        if (!ModelBuild(model, count)) return;
+        break;
+      }
+      case Op::kReadStage: {
+        const int index = RandomIndex();
+        what << '(' << index << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = ReadStage(file, actual_->catalogue, index);
+        expected = ModelReadStage(model, index);
+        break;
+      }
+      case Op::kReadBasicData: {
+        const std::string name = RandomFileName();
+        what << '(' << Quote(name) << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = ReadBasicData(file, name.c_str(), actual_->basic);
+        expected = ModelReadBasicData(model, name);
+        break;
+      }
+      case Op::kWriteBasicData: {
+        const std::string name = RandomFileName();
+        const std::string search = RandomText();
+        const std::string money = RandomText();
+        const std::string level = RandomText();
+        what << '(' << Quote(name) << ", search " << Quote(search) << ", money " << Quote(money)
+             << ", level " << Quote(level) << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = WriteBasicData(file, name.c_str(), {search.c_str(), money.c_str(), level.c_str()},
+                                actual_->basic);
+        expected = ModelWriteBasicData(model, name, search, money, level);
+        break;
+      }
+      case Op::kWriteStage: {
+        const int index = RandomIndex();
+        const int row = random_.Between(-1, 26);
+        what << '(' << index << ", row " << row << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = WriteStage(file, actual_->catalogue, index, row);
+        expected = ModelWriteStage(model, index, row);
+        break;
+      }
+      case Op::kReadRoster: {
+        const std::string name = RandomFileName();
+        what << '(' << Quote(name) << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = ReadRoster(file, name.c_str(), actual_->roster);
+        expected = ModelReadRoster(model, name);
+        break;
+      }
+      case Op::kReadMember: {
+        const std::string name = RandomFileName();
+        const int slot = RandomSlot();
+        what << '(' << Quote(name) << ", slot " << slot << ") via " << faults.Describe();
+        trace_.push_back(what.str());
+        actual = ReadMember(file, name.c_str(), slot, actual_->roster);
+        expected = ModelReadMember(model, name, slot);
+        break;
+      }
+      case Op::kWriteMember:
+        StepWriteMember(file, model, faults, what, actual, expected);
+        break;
+    }
+    if (trace_.size() > 8) trace_.pop_front();
+
+    if (op != Op::kBuildCatalogue) {
+      seen_.insert({op, actual});
+      if (actual != expected) {
+        problems_ << "  outcome " << OutcomeName(actual) << ", expected " << OutcomeName(expected)
+                  << '\n';
+      }
+    }
+    CheckAfter(op, probe, model, faults);
+  }
+
+  void StepWriteMember(FileAccess& file, ModelRun& model, const Faults& faults,
+                       std::ostringstream& what, Outcome& actual, Outcome& expected) {
+    const std::string name = RandomFileName();
+    const int slot = RandomSlot();
+    MemberInput input;
+    const int kind = random_.Below(100);
+    if (kind < 15) {
+      static const int kRefusable[] = {0, 2, 31};
+      input.characterRow = random_.Pick(kRefusable);
+    } else if (kind < 25) {
+      static const int kNoRow[] = {-1, -1, 32, 40};
+      input.characterRow = random_.Pick(kNoRow);
+    } else {
+      input.characterRow = random_.Between(1, 31);
+    }
+    input.classRow = random_.Between(-1, 7);
+    input.attributeRow = random_.Between(-1, 6);
+    const std::string level = RandomText();
+    const std::string movement = RandomText();
+    const std::string jump = RandomText();
+    input.levelText = level.c_str();
+    input.movementText = movement.c_str();
+    input.jumpText = jump.c_str();
+    for (int& row : input.skillRows) {
+      const int roll = random_.Below(100);
+      row = roll < 10   ? -1
+            : roll < 20 ? 83
+            : roll < 25 ? random_.Between(84, 100)
+                        : random_.Below(83);
+    }
+    ScriptedDialog dialog;
+    dialog.answer = random_.Chance(75);
+
+    what << '(' << Quote(name) << ", slot " << slot << ", character " << input.characterRow
+         << ", class " << input.classRow << ", attribute " << input.attributeRow << ", level "
+         << Quote(level) << ", movement " << Quote(movement) << ", jump " << Quote(jump)
+         << ", skills";
+    for (int row : input.skillRows) what << ' ' << row;
+    what << ", answer " << (dialog.answer ? "Yes" : "No") << ") via " << faults.Describe();
+    trace_.push_back(what.str());
+
+    actual = WriteMember(file, name.c_str(), slot, input, dialog, actual_->roster);
+    ModelDialog expectedDialog;
+    expected = ModelWriteMember(model, name, slot, input, dialog.answer, expectedDialog);
+    if (dialog.calls != expectedDialog.calls) {
+      problems_ << "  dialog calls " << Quote(dialog.calls) << ", expected "
+                << Quote(expectedDialog.calls) << '\n';
+    }
+    if (expectedDialog.calls == "R" && dialog.refusal != expectedDialog.refusal) {
+      problems_ << "  refusal " << Quote(dialog.refusal) << ", expected "
+                << Quote(expectedDialog.refusal) << '\n';
+    }
+    if (expectedDialog.calls == "LC") {
+      if (dialog.level != expectedDialog.level || dialog.movement != expectedDialog.movement ||
+          dialog.jump != expectedDialog.jump) {
+        problems_ << "  shown " << dialog.level << '/' << dialog.movement << '/' << dialog.jump
+                  << ", expected " << expectedDialog.level << '/' << expectedDialog.movement << '/'
+                  << expectedDialog.jump << '\n';
+      }
+      if (dialog.question != Sjis(u8"表示されている設定に書き換えて宜しいですか？")) {
+        problems_ << "  question " << Quote(dialog.question) << '\n';
+      }
+    }
+  }
+
+  // After every step: the file object is closed, the accesses are the
+  // model's, the held values are the model's, and the folder holds exactly
+  // the entries it held at the start, each party file with the model's bytes.
+  void CheckAfter(Op op, const ProbeFile& probe, const ModelRun& model, const Faults& faults) {
+    if (cfile_.IsOpen()) problems_ << "  the file is still open\n";
+    if (faults.wrapped) {
+      const bool opensMatch =
+          probe.opens == model.opens ||
+          (model.openedEmptyName && model.opens.empty() && probe.opens.size() == 1);
+      if (!opensMatch) {
+        problems_ << "  opens" << DescribeOpens(probe.opens) << ", expected"
+                  << DescribeOpens(model.opens) << '\n';
+      }
+      if (probe.accesses != model.accesses) {
+        problems_ << "  accesses" << DescribeAccesses(probe.accesses) << "\n  expected"
+                  << DescribeAccesses(model.accesses) << '\n';
+      }
+    }
+    problems_ << HeldDiff(*actual_, *expected_);
+    // Only a search can reach a file that no party file name leads to.
+    CheckFolder(op == Op::kBuildCatalogue);
+  }
+
+  void CheckFolder(bool unlistedToo) {
+    const Listed listing = Listing();
+    if (listing != listing_) {
+      problems_ << "  the folder holds";
+      for (const auto& entry : listing) problems_ << ' ' << entry.first;
+      problems_ << '\n';
+      return;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (entry.folder || (!entry.listed && !unlistedToo)) continue;
+      const Bytes bytes =
+          static_cast<int>(i) == held_ ? holder_.Read(entry.name) : FileContent(entry.name);
+      if (bytes == entry.bytes) continue;
+      std::size_t at = 0;
+      while (at < bytes.size() && at < entry.bytes.size() && bytes[at] == entry.bytes[at]) ++at;
+      problems_ << "  " << entry.name << ": " << bytes.size() << " bytes, expected "
+                << entry.bytes.size() << "; first difference at " << at << '\n';
+    }
+  }
+
+  // The model of each operation, on expected_ and the model's bytes.
+
+  bool ModelBuild(ModelRun& model, int count) {
+    // The search order is the platform's: the model takes it from the result
+    // and checks only that the entries are the folder's matching names.
+    std::vector<std::string> found;
+    for (int i = 0; i < std::min(std::max(count, 0), kMaxSaveEntries); ++i) {
+      found.push_back(actual_->catalogue.fileNames[i]);
+    }
+    std::vector<std::string> matching;
+    for (const Entry& entry : entries_) {
+      if (entry.listed) matching.push_back(entry.name);
+    }
+    std::vector<std::string> sortedFound = found;
+    std::sort(sortedFound.begin(), sortedFound.end());
+    std::sort(matching.begin(), matching.end());
+    if (count != actual_->catalogue.count || sortedFound != matching) {
+      problems_ << "  catalogue of " << count << " entries:";
+      for (const std::string& name : found) problems_ << ' ' << name;
+      problems_ << '\n';
+      return false;
+    }
+    SaveCatalogue& catalogue = expected_->catalogue;
+    catalogue.count = 0;
+    for (const std::string& name : found) {
+      SetRow(catalogue.fileNames[catalogue.count], name);
+      ModelReadStageOf(model, catalogue.count);
+      ++catalogue.count;
+    }
+    return true;
+  }
+
+  Outcome ModelReadStageOf(ModelRun& model, int index) {
+    SaveCatalogue& catalogue = expected_->catalogue;
+    // A file that cannot be read gives an empty stage name and keeps currentStage.
+    SetRow(catalogue.stageNames[index], "");
+    const Outcome opened = model.Open(catalogue.fileNames[index], OpenMode::kRead);
+    if (opened != Outcome::kDone) return opened;
+    Bytes stage;
+    if (!model.Read(kAtStage, 1, stage)) return Outcome::kIoFailed;
+    catalogue.currentStage = stage[0];
+    SetRow(catalogue.stageNames[index], StageName(stage[0]));
+    return Outcome::kDone;
+  }
+
+  Outcome ModelReadStage(ModelRun& model, int index) {
+    if (index < 0 || index >= expected_->catalogue.count) return Outcome::kNoSelection;
+    return ModelReadStageOf(model, index);
+  }
+
+  Outcome ModelReadBasicData(ModelRun& model, const std::string& name) {
+    const Outcome opened = model.Open(name, OpenMode::kReadWrite);
+    if (opened != Outcome::kDone) return opened;
+    Bytes search, money, level;
+    if (!model.Read(kAtSearch, 1, search) || !model.Read(kAtMoney, 2, money) ||
+        !model.Read(kAtPartyLevel, 1, level)) {
+      return Outcome::kIoFailed;
+    }
+    // Money is 16 bits, little-endian.
+    expected_->basic = {search[0], money[0] + 256 * money[1], level[0]};
+    return Outcome::kDone;
+  }
+
+  Outcome ModelWriteBasicData(ModelRun& model, const std::string& name, const std::string& search,
+                              const std::string& money, const std::string& level) {
+    const BasicData& held = expected_->basic;
+    const BasicData limited = {Clamp(Converted(search, held.search), 0, 20),
+                               Clamp(Converted(money, held.money), 0, 10000),
+                               Clamp(Converted(level, held.level), 1, 99)};
+    const Outcome opened = model.Open(name, OpenMode::kReadWrite);
+    if (opened != Outcome::kDone) return opened;
+    const auto low = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    if (!model.Write(kAtSearch, {low(limited.search)}) ||
+        !model.Write(kAtMoney, {low(limited.money), low(limited.money >> 8)}) ||
+        !model.Write(kAtPartyLevel, {low(limited.level)})) {
+      return Outcome::kIoFailed;
+    }
+    expected_->basic = limited;
+    return Outcome::kDone;
+  }
+
+  Outcome ModelWriteStage(ModelRun& model, int index, int row) {
+    SaveCatalogue& catalogue = expected_->catalogue;
+    if (index < 0 || index >= catalogue.count || row < 0 || row > 25) return Outcome::kNoSelection;
+    const Outcome opened = model.Open(catalogue.fileNames[index], OpenMode::kWrite);
+    if (opened != Outcome::kDone) return opened;
+    if (!model.Write(kAtStage, {static_cast<std::uint8_t>(row)})) return Outcome::kIoFailed;
+    catalogue.currentStage = static_cast<std::uint8_t>(row);
+    SetRow(catalogue.stageNames[index], StageName(row));
+    return Outcome::kDone;
+  }
+
+  Outcome ModelReadRoster(ModelRun& model, const std::string& name) {
+    const Outcome opened = model.Open(name, OpenMode::kReadWrite);
+    if (opened != Outcome::kDone) return opened;
+    Bytes characters;
+    while (characters.size() < 9) {
+      Bytes character;
+      if (!model.Read(SlotAt(static_cast<int>(characters.size())) + kAtCharacter, 1, character)) {
+        return Outcome::kIoFailed;
+      }
+      if (character[0] == 255) break;
+      characters.push_back(character[0]);
+    }
+    Roster& roster = expected_->roster;
+    roster.count = static_cast<std::int32_t>(characters.size());
+    for (std::size_t s = 0; s < characters.size(); ++s) {
+      roster.members[s].character = characters[s];
+      SetRow(roster.members[s].name, CharacterName(characters[s]));
+    }
+    return Outcome::kDone;
+  }
+
+  Outcome ModelReadMember(ModelRun& model, const std::string& name, int slot) {
+    if (slot < 0 || slot > 8) return Outcome::kNoSelection;
+    const Outcome opened = model.Open(name, OpenMode::kRead);
+    if (opened != Outcome::kDone) return opened;
+    MemberRecord read = expected_->roster.members[slot];
+    std::uint8_t* const fields[] = {&read.classIndex, &read.attribute, &read.level, &read.movement,
+                                    &read.jump};
+    const int offsets[] = {kAtClass, kAtAttribute, kAtLevel, kAtMovement, kAtJump};
+    Bytes byte;
+    for (int f = 0; f < 5; ++f) {
+      if (!model.Read(SlotAt(slot) + offsets[f], 1, byte)) return Outcome::kIoFailed;
+      *fields[f] = byte[0];
+    }
+    // Of a skill only its lowest byte is read.
+    for (int k = 0; k < 8; ++k) {
+      if (!model.Read(SkillAt(slot, k), 1, byte)) return Outcome::kIoFailed;
+      read.skills[k] = byte[0];
+    }
+    expected_->roster.members[slot] = read;
+    return Outcome::kDone;
+  }
+
+  struct ModelDialog {
+    std::string calls;
+    std::string refusal;
+    std::int32_t level = -1;
+    std::int32_t movement = -1;
+    std::int32_t jump = -1;
+  };
+
+  Outcome ModelWriteMember(ModelRun& model, const std::string& name, int slot,
+                           const MemberInput& input, bool answer, ModelDialog& dialog) {
+    if (slot < 0 || slot > 8) return Outcome::kNoSelection;
+    const int character = input.characterRow;
+    const bool hasCharacter = character >= 0 && character < 32;
+    const bool hasClass = input.classRow >= 0 && input.classRow < 7;
+    const bool hasAttribute = input.attributeRow >= 0 && input.attributeRow < 6;
+    // The two placeholder rows never, the last row only in the first slot.
+    if (hasCharacter && (character == 0 || character == 2 || (character == 31 && slot != 0))) {
+      dialog.calls = "R";
+      dialog.refusal =
+          "[" + CharacterName(character) + "]" + Sjis(u8"は有効なキャラクターではありません.");
+      return Outcome::kRefused;
+    }
+    MemberRecord w = expected_->roster.members[slot];
+    if (hasCharacter) {
+      w.character = static_cast<std::uint8_t>(character);
+      SetRow(w.name, CharacterName(character));
+    }
+    if (hasClass) w.classIndex = static_cast<std::uint8_t>(input.classRow);
+    if (hasAttribute) w.attribute = static_cast<std::uint8_t>(input.attributeRow + 1);
+    w.level = static_cast<std::uint8_t>(Clamp(Converted(input.levelText, w.level), 1, 99));
+    w.movement = static_cast<std::uint8_t>(Clamp(Converted(input.movementText, w.movement), 3, 9));
+    w.jump = static_cast<std::uint8_t>(Clamp(Converted(input.jumpText, w.jump), 2, 8));
+    for (int k = 0; k < 8; ++k) {
+      const int row = input.skillRows[k];
+      // Rows 0..82 are skills; the no-skill row 83 and no row store 255.
+      w.skills[k] = row >= 0 && row < 83 ? static_cast<std::uint8_t>(row) : 255;
+    }
+    dialog.calls = "LC";
+    dialog.level = w.level;
+    dialog.movement = w.movement;
+    dialog.jump = w.jump;
+    if (!answer) return Outcome::kDeclined;
+
+    const Outcome opened = model.Open(name, OpenMode::kWrite);
+    if (opened != Outcome::kDone) return opened;
+    const std::int64_t o = SlotAt(slot);
+    Bytes nameField(16, 0);
+    const std::string text = CharacterName(w.character);
+    std::copy(text.begin(), text.end(), nameField.begin());
+    bool ok = (!hasCharacter || (model.Write(o + kAtCharacter, {w.character}) &&
+                                 model.Write(o + kAtName, nameField))) &&
+              (!hasClass || model.Write(o + kAtClass, {w.classIndex})) &&
+              (!hasAttribute || model.Write(o + kAtAttribute, {w.attribute})) &&
+              model.Write(o + kAtLevel, {w.level}) && model.Write(o + kAtMovement, {w.movement}) &&
+              model.Write(o + kAtJump, {w.jump});
+    for (int k = 0; ok && k < 8; ++k) {
+      // 32-bit little-endian: a row r as r,0,0,0; no skill as -1.
+      const std::uint8_t fill = w.skills[k] == 255 ? 255 : 0;
+      ok = model.Write(SkillAt(slot, k), {w.skills[k], fill, fill, fill});
+    }
+    if (!ok) return Outcome::kIoFailed;
+    expected_->roster.members[slot] = w;
+    return Outcome::kDone;
+  }
+
+  // Declared first, destroyed last: the folder outlives every handle on it.
+  TempFolder folder_;
+  std::uint32_t seed_;
+  Random random_;
+  Seen& seen_;
+  std::vector<Entry> entries_;
+  std::string missing_;
+  Listed listing_;
+  int held_ = -1;
+  Holder holder_;
+  CFile cfile_;
+  PlatformDirectoryLister lister_;
+  std::unique_ptr<HeldState> actual_;
+  std::unique_ptr<HeldState> expected_;
+  std::deque<std::string> trace_;
+  std::ostringstream problems_;
+};
+
+constexpr unsigned long kDefaultSessions = 20;
+#ifdef _WIN32
+constexpr unsigned long kDefaultSteps = 50;
+#else
+constexpr unsigned long kDefaultSteps = 200;
+#endif
+
+unsigned long EnvNumber(const char* name, unsigned long fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  return std::strtoul(text, nullptr, 10);
+}
+
+TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions) {
+  const unsigned long firstSeed = EnvNumber("YRRN_PROPERTY_SEED", 1);
+  const unsigned long sessions = EnvNumber("YRRN_PROPERTY_SESSIONS", kDefaultSessions);
+  const unsigned long steps = EnvNumber("YRRN_PROPERTY_STEPS", kDefaultSteps);
+  Seen seen;
+  for (unsigned long i = 0; i < sessions; ++i) {
+    Session session(static_cast<std::uint32_t>(firstSeed + i), seen);
+    const std::string failure = session.Run(static_cast<int>(steps));
+    if (!failure.empty()) {
+      ADD_FAILURE() << failure;
+      return;
+    }
+  }
+  // The fixed run must reach every outcome of every operation, or the
+  // sessions would pass while testing less than they claim.
+  if (sessions * steps < kDefaultSessions * kDefaultSteps) return;
+  const Outcome fileOutcomes[] = {Outcome::kDone, Outcome::kInUse, Outcome::kOpenFailed,
+                                  Outcome::kTooShort, Outcome::kIoFailed};
+  for (int op = 1; op < kOpCount; ++op) {
+    for (Outcome outcome : fileOutcomes) {
+      EXPECT_TRUE(seen.count({static_cast<Op>(op), outcome}))
+          << kOpNames[op] << " never gave " << OutcomeName(outcome);
+    }
+  }
+  for (Op op : {Op::kReadStage, Op::kWriteStage, Op::kReadMember, Op::kWriteMember}) {
+    EXPECT_TRUE(seen.count({op, Outcome::kNoSelection}))
+        << kOpNames[static_cast<int>(op)] << " never gave kNoSelection";
+  }
+  EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kRefused}));
+  EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kDeclined}));
+}
+
+}  // namespace
