@@ -100,11 +100,15 @@ if [ -n "$win64_ok$win32_ok" ]; then
     problem "Wine set-up"
   fi
 fi
-# A prefix runs 32-bit programs only when it was made with wine32 installed.
+# 32-bit programs run only where the machine runs 32-bit x86 code, in a
+# prefix made with wine32 installed.
 wine32_ok=
-if [ -n "$wine_ok" ] && [ -n "$win32_ok" ] &&
-  [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-  wine32_ok=1
+if [ -n "$wine_ok" ] && [ -n "$win32_ok" ]; then
+  if yrrn_runs_i386 && [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    wine32_ok=1
+  else
+    echo "== 32-bit runs skipped: this machine or prefix runs no 32-bit x86 code"
+  fi
 fi
 
 arches=()
@@ -113,7 +117,7 @@ arches=()
 for arch in "${arches[@]}"; do
   exe=$YRRN_BUILD/bench-$arch/bench/file_bench.exe
   # Each open costs far more under Wine: longer loops, fewer runs.
-  if yrrn_wine_locale wine "$exe" --runs 9 --target-ms 100 >"$bench/$arch.txt" 2>&1; then
+  if yrrn_wine_locale wine "$exe" --runs 11 --target-ms 100 >"$bench/$arch.txt" 2>&1; then
     tr -d '\r' <"$bench/$arch.txt"
   else
     tr -d '\r' <"$bench/$arch.txt"
@@ -152,13 +156,18 @@ fi
 # DLL must be one of the system's own (one that Wine's prefix has in its
 # system folder), never a MinGW run-time DLL.
 echo "== Yrrn.exe sizes and imported DLLs"
-for exe in "$YRRN_BUILD/bench-win64/ui/Yrrn.exe" "$YRRN_BUILD/win64/ui/Yrrn.exe" \
-  "$YRRN_BUILD/bench-win32/ui/Yrrn.exe" "$YRRN_BUILD/win32/ui/Yrrn.exe"; do
+# The benchmarked builds, and those of the test and release commands when
+# they are there.
+for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,release/win32}/ui/Yrrn.exe; do
   [ -f "$exe" ] || continue
   case $exe in
-    */bench-win64/* | */win64/*) objdump=x86_64-w64-mingw32-objdump system=system32 ;;
+    *win64/ui/Yrrn.exe) objdump=x86_64-w64-mingw32-objdump system=system32 ;;
     *) objdump=i686-w64-mingw32-objdump system=syswow64 ;;
   esac
+  # A prefix without 32-bit support has an empty syswow64; system32 holds
+  # the same names.
+  [ -n "$wine_ok" ] && [ ! -f "$WINEPREFIX/drive_c/windows/$system/kernel32.dll" ] &&
+    system=system32
   dlls=$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p')
   printf '%s: %s bytes, %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" \
     "$("$objdump" -f "$exe" | sed -n 's/.*file format //p')"
