@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "testsupport/temp_folder_win32.h"
 #include "ui/save_editor_dlg.h"
 
 namespace {
@@ -29,41 +30,9 @@ class AppEnvironment : public testing::Environment {
 [[maybe_unused]] testing::Environment* const appEnvironment =
     testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-std::string MakeTempFolder() {
-  char base[MAX_PATH];
-  GetTempPathA(sizeof base, base);
-  static unsigned counter = 0;
-  for (;;) {
-    char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%syrrn-ui-%lu-%u", base, GetCurrentProcessId(), ++counter);
-    if (CreateDirectoryA(path, nullptr)) return path;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
-  }
-}
-
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(path.c_str());
-}
-
 }  // namespace
 
-GameFolder::GameFolder(bool withGame) : path_(MakeTempFolder()) {
+GameFolder::GameFolder(bool withGame) : path_(MakeTempFolder("yrrn-ui")) {
   GetCurrentDirectoryA(sizeof previous_, previous_);
   if (withGame) {
     std::ofstream(path_ + "\\vERtKA.exe", std::ios::binary).put('\0');

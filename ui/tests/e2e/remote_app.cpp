@@ -7,32 +7,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "testsupport/temp_folder_win32.h"
+
 namespace {
 
 constexpr DWORD kPollMs = 20;
 // A message to a window of another process must not stall the test when
 // that process hangs.
 constexpr UINT kSendTimeoutMs = 5000;
-
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(path.c_str());
-}
 
 struct WindowsOf {
   DWORD processId;
@@ -70,20 +52,7 @@ HWND FindChild(HWND window, const std::function<bool(HWND)>& match) {
 
 // --- folders -------------------------------------------------------------------
 
-TempFolder::TempFolder() {
-  char base[MAX_PATH];
-  GetTempPathA(sizeof base, base);
-  static unsigned counter = 0;
-  for (;;) {
-    char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%syrrn-e2e-%lu-%u", base, GetCurrentProcessId(), ++counter);
-    if (CreateDirectoryA(path, nullptr)) {
-      path_ = path;
-      return;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
-  }
-}
+TempFolder::TempFolder() : path_(MakeTempFolder("yrrn-e2e")) {}
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
 
