@@ -118,7 +118,8 @@ for n in 1 2 3; do cp "$save/party00$n.dat" "$work/expected$n.dat"; done
 # names every byte that differs when it does not.
 expect_file() {
   local actual=$save/party00$1.dat expected=$work/expected$1.dat i
-  for ((i = 0; i < 100; i++)); do
+  # Generous: a loaded machine runs Wine slowly; a match returns at once.
+  for ((i = 0; i < 300; i++)); do
     cmp -s "$expected" "$actual" && return 0
     sleep 0.1
   done
@@ -136,7 +137,7 @@ probe() { run_wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # until_true <what> <command...>: polls the command for up to 15 s.
 until_true() {
-  local what=$1 deadline=$((SECONDS + 15))
+  local what=$1 deadline=$((SECONDS + 30))
   shift
   until "$@"; do
     kill -0 "$program" 2>/dev/null || fail "Yrrn.exe ended while waiting for $what"
@@ -242,7 +243,7 @@ for n in 2 3; do expect_file "$n" "both writes to party001.dat"; done
 
 # Esc closes the editor, and it ends as usual.
 xdotool key Escape
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do
   kill -0 "$program" 2>/dev/null || break
   sleep 0.1
 done
