@@ -1,20 +1,4 @@
 # Cross build of Yrrn.exe and its tests; ctest runs the tests through Wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(YRRN_MINGW_PREFIX x86_64-w64-mingw32)
-# The compilers' thread model. posix for the tests: GoogleTest needs
-# std::mutex. win32 for the released programs (-DYRRN_MINGW_THREADS=win32,
-# without tests): the posix run time's winpthreads calls GetTickCount64,
-# which Windows XP lacks.
-if(NOT DEFINED YRRN_MINGW_THREADS)
-  set(YRRN_MINGW_THREADS posix)
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES YRRN_MINGW_THREADS)
-set(CMAKE_C_COMPILER ${YRRN_MINGW_PREFIX}-gcc-${YRRN_MINGW_THREADS})
-set(CMAKE_CXX_COMPILER ${YRRN_MINGW_PREFIX}-g++-${YRRN_MINGW_THREADS})
-set(CMAKE_RC_COMPILER ${YRRN_MINGW_PREFIX}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${YRRN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
