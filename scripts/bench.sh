@@ -14,7 +14,8 @@
 # is missed is printed, not a failure).
 #
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
-# YRRN_BENCH_STARTS: starts of each program in part 2 (default 15).
+# YRRN_BENCH_STARTS: starts of each program in the start-up comparison
+# (default 15).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
@@ -68,7 +69,7 @@ fi
 yrrn_log "load before: $(uptime)"
 echo "machine: $(nproc) cores, $(uname -sr)"
 
-# Part 1, natively, and the system calls per file of each loop.
+# The file work natively, and the system calls per file of each loop.
 if [ -n "$native_ok" ]; then
   "$YRRN_BUILD/bench-native/bench/file_bench" >"$bench/native.txt" || problem "native file_bench"
   cat "$bench/native.txt"
@@ -91,7 +92,7 @@ if [ -n "$native_ok" ]; then
   fi
 fi
 
-# Wine: one prefix and one display for parts 1 and 2.
+# Wine: one prefix and one display for the file work and the start-ups.
 wine_ok=
 if [ -n "$win64_ok$win32_ok" ]; then
   if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench"; then
@@ -125,7 +126,7 @@ for arch in "${arches[@]}"; do
   fi
 done
 
-# Part 2: a fresh demo game folder; both programs start in it, and Yrrn's
+# Start-up: a fresh demo game folder; both programs start in it, and Yrrn's
 # catalogue build reads its save files.
 if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
   game=$bench/game
@@ -150,9 +151,9 @@ if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
   [ "$before" = "$after" ] || problem "the start-ups changed the demo game folder"
 fi
 
-# Part 3 was printed by each file_bench above (the bytes-written section).
+# The bytes per write were printed by each file_bench above.
 
-# Part 4: each Yrrn.exe there is, its size and the DLLs it imports; every
+# Each Yrrn.exe there is, its size and the DLLs it imports; every
 # DLL must be one of the system's own (one that Wine's prefix has in its
 # system folder), never a MinGW run-time DLL.
 echo "== Yrrn.exe sizes and imported DLLs"
