@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "testsupport/party_offsets.h"
+
 // A broken property: say which and abort, so that libFuzzer keeps the input.
 [[noreturn]] inline void FuzzFailed(const char* file, int line, const char* what) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -17,25 +19,7 @@
 
 namespace ref {
 
-// The positions of a party file, apart from save/layout.h so that a wrong
-// constant there shows as a mismatch.
-inline constexpr std::int64_t kAtSearch = 1908;
-inline constexpr std::int64_t kAtMoney = 1776;
-inline constexpr std::int64_t kAtPartyLevel = 48;
-inline constexpr std::int64_t kAtStage = 1764;
-inline constexpr std::size_t kLayoutSize = 1909;
-inline constexpr int kSlots = 9;
-constexpr std::int64_t SlotAt(int slot) { return 4 + 160 * std::int64_t{slot}; }
-inline constexpr int kAtCharacter = 0;
-inline constexpr int kAtName = 4;
-inline constexpr int kNameWidth = 16;
-inline constexpr int kAtClass = 32;
-inline constexpr int kAtAttribute = 36;
-inline constexpr int kAtLevel = 44;
-inline constexpr int kAtMovement = 48;
-inline constexpr int kAtJump = 52;
-inline constexpr int kSkills = 8;
-constexpr std::int64_t SkillAt(int slot, int k) { return SlotAt(slot) + 92 + 4 * k; }
+using namespace expected_layout;
 inline constexpr int kMaxEntries = 128;
 inline constexpr std::size_t kTextField = 512;
 

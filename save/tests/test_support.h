@@ -14,25 +14,12 @@
 #include "save/catalogue.h"
 #include "save/file.h"
 #include "save/roster.h"
+#include "testsupport/party_offsets.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The positions of a party file, written down here apart from save/layout.h
-// so that a wrong constant there shows as a mismatch.
-inline constexpr std::int64_t kAtSearch = 1908;
-inline constexpr std::int64_t kAtMoney = 1776;
-inline constexpr std::int64_t kAtPartyLevel = 48;
-inline constexpr std::int64_t kAtStage = 1764;
-inline constexpr std::size_t kLayoutSize = 1909;
-constexpr std::int64_t SlotAt(int slot) { return 4 + 160 * slot; }
-inline constexpr int kAtCharacter = 0;
-inline constexpr int kAtName = 4;
-inline constexpr int kAtClass = 32;
-inline constexpr int kAtAttribute = 36;
-inline constexpr int kAtLevel = 44;
-inline constexpr int kAtMovement = 48;
-inline constexpr int kAtJump = 52;
-constexpr std::int64_t SkillAt(int slot, int k) { return SlotAt(slot) + 92 + 4 * k; }
+// The tests check the core against positions written down apart from it.
+using namespace expected_layout;
 
 inline constexpr char kPartyName[] = "party001.dat";
 
