@@ -1,5 +1,5 @@
-# Shared by the two MinGW-w64 toolchain files, which set CMAKE_SYSTEM_PROCESSOR
-# and YRRN_MINGW_PREFIX first.
+# Shared by the two MinGW-w64 toolchain files, which set CMAKE_SYSTEM_PROCESSOR,
+# YRRN_MINGW_PREFIX and YRRN_WINE_LOADER first.
 set(CMAKE_SYSTEM_NAME Windows)
 # The compilers' thread model. posix for the tests: GoogleTest needs
 # std::mutex. win32 for the released programs (-DYRRN_MINGW_THREADS=win32,
@@ -16,4 +16,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${YRRN_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# ctest starts the tests with Wine's loader of their width: Debian's wine
+# command would start the 32-bit loader first, also for 64-bit programs.
+if(NOT EXISTS "${YRRN_WINE_LOADER}")
+  set(YRRN_WINE_LOADER wine)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${YRRN_WINE_LOADER})

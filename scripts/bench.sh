@@ -34,6 +34,7 @@ problem() {
   echo "FAILED: $1"
 }
 
+YRRN_WANT_I386=1
 yrrn_install_deps || exit 1
 yrrn_trap_cleanup
 mkdir -p "$bench"
@@ -118,7 +119,7 @@ arches=()
 for arch in "${arches[@]}"; do
   exe=$YRRN_BUILD/bench-$arch/bench/file_bench.exe
   # Each open costs far more under Wine: longer loops, fewer runs.
-  if yrrn_wine_locale wine "$exe" --runs 11 --target-ms 100 >"$bench/$arch.txt" 2>&1; then
+  if yrrn_wine "$exe" --runs 11 --target-ms 100 >"$bench/$arch.txt" 2>&1; then
     tr -d '\r' <"$bench/$arch.txt"
   else
     tr -d '\r' <"$bench/$arch.txt"
@@ -133,7 +134,7 @@ if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
   rm -rf "$game"
   "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
   before=$(cd "$game" && sha256sum vERtKA.exe save/*)
-  launcher=$(winepath -w "$YRRN_BUILD/bench-win64/bench/startup_bench.exe" 2>/dev/null)
+  launcher=$YRRN_BUILD/bench-win64/bench/startup_bench.exe
   for arch in "${arches[@]}"; do
     case $arch in
       win64) bits=64 ;;
@@ -141,9 +142,9 @@ if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
     esac
     echo "== start-up under Wine, $bits-bit: CreateProcessA to a visible dialog window"
     echo "   (one uncounted start each first; $starts starts each, taking turns)"
-    yrrn_wine_locale wine "$launcher" "$(winepath -w "$game")" "$starts" \
-      "Yrrn.exe $bits-bit=$(winepath -w "$YRRN_BUILD/bench-$arch/ui/Yrrn.exe")" \
-      "baseline $bits-bit=$(winepath -w "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")" \
+    yrrn_wine "$launcher" "$(yrrn_windows_path "$game")" "$starts" \
+      "Yrrn.exe $bits-bit=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/ui/Yrrn.exe")" \
+      "baseline $bits-bit=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")" \
       >"$bench/startup-$arch.txt" 2>&1 || problem "$arch start-up bench"
     tr -d '\r' <"$bench/startup-$arch.txt"
   done

@@ -19,6 +19,8 @@ YRRN_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools  # Windows build, windres
   g++-mingw-w64-i686 binutils-mingw-w64-i686  # the 32-bit Windows build
   wine wine64                              # runs Yrrn.exe and its tests
+  locales                                  # ja_JP.UTF-8, for Japanese file names under Wine
+  fonts-wine fonts-horai-umefont           # caption buttons; fonts of the template's metrics
   zip                                      # the release package
   xvfb x11-utils xdotool                   # a display of our own, xdpyinfo, window search
   imagemagick fonts-ipafont-gothic         # screenshots with Japanese glyphs
@@ -29,6 +31,9 @@ YRRN_PACKAGES=(
 )
 
 yrrn_log() { printf '== %s\n' "$*"; }
+
+# shellcheck source=scripts/i386.sh
+source "$YRRN_ROOT/scripts/i386.sh"
 
 # True when this machine runs 32-bit x86 Linux programs, tried once with a
 # minimal one that only exits. Wine runs 32-bit Windows programs through
@@ -49,6 +54,9 @@ yrrn_runs_i386() {
     chmod +x "$probe"
     "$probe" 2>/dev/null && YRRN_I386=yes
     rm -f "$probe"
+    if [ "$YRRN_I386" = no ] && [ -z "$YRRN_I386_WHY" ]; then
+      YRRN_I386_WHY="this machine runs no 32-bit x86 code, so Wine cannot start 32-bit programs"
+    fi
   fi
   [ "$YRRN_I386" = yes ]
 }
@@ -85,33 +93,52 @@ yrrn_add_architectures() {
 }
 
 # Installs what is missing; quick when nothing is. Never asks a question.
+# With YRRN_WANT_I386 set (the commands that run 32-bit programs), first
+# makes 32-bit x86 code run where the kernel runs none (yrrn_enable_i386).
 yrrn_install_deps() {
   if ! command -v dpkg-query >/dev/null; then
     echo "error: needs a Debian system (dpkg-query not found)" >&2
     return 1
   fi
-  # Wine's 32-bit half, for the 32-bit build's tests, where it can run.
+  [ -z "${YRRN_WANT_I386:-}" ] || yrrn_enable_i386 || true
+  # Wine's 32-bit half, for the 32-bit programs, where it can run.
   if yrrn_runs_i386 && [[ " ${YRRN_PACKAGES[*]} " != *" wine32:i386 "* ]]; then
     YRRN_PACKAGES+=(wine32:i386)
   fi
+  local as_root=()
+  if [ "$(id -u)" != 0 ] && command -v sudo >/dev/null; then
+    as_root=(sudo)
+  fi
   local missing
   missing=$(yrrn_missing_packages | tr '\n' ' ')
-  [ -z "$missing" ] && return 0
-  local as_root=()
-  if [ "$(id -u)" != 0 ]; then
-    if ! command -v sudo >/dev/null; then
+  if [ -n "$missing" ]; then
+    if [ "$(id -u)" != 0 ] && [ ${#as_root[@]} -eq 0 ]; then
       echo "error: run as root to install: $missing" >&2
       return 1
     fi
-    as_root=(sudo)
+    yrrn_log "installing $missing"
+    # shellcheck disable=SC2086 # one word per package
+    yrrn_add_architectures $missing &&
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends -o Dpkg::Options::=--force-confdef \
+        -o Dpkg::Options::=--force-confold $missing </dev/null || return 1
   fi
-  yrrn_log "installing $missing"
-  # shellcheck disable=SC2086 # one word per package
-  yrrn_add_architectures $missing &&
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-      --no-install-recommends -o Dpkg::Options::=--force-confdef \
-      -o Dpkg::Options::=--force-confold $missing </dev/null
+  # Wine turns Unix file names into Windows ones in the C library's locale:
+  # without ja_JP.UTF-8 every Japanese character of a path is lost.
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+    yrrn_log "making the locale ja_JP.UTF-8"
+    "${as_root[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || {
+      echo "error: could not make the locale ja_JP.UTF-8 (run as root)" >&2
+      return 1
+    }
+  fi
+  if ! yrrn_runs_i386 && dpkg-query -W -f='${db:Status-Status}' wine32:i386 2>/dev/null | grep -qx installed; then
+    echo "warning: wine32:i386 is installed, but $YRRN_I386_WHY." \
+      "64-bit programs are started with wine64; run as root to make 32-bit code run" \
+      "(see the README), or remove wine32:i386" >&2
+  fi
+  return 0
 }
 
 # The native build: the portable core with sanitizers, its tests, the tools.
@@ -121,12 +148,13 @@ yrrn_configure_native() {
 }
 
 # The Windows builds: Yrrn.exe and the tests that ctest runs through Wine.
-# The 32-bit one is the program that players get.
+# The 32-bit one is the program that players get. Further arguments go to
+# cmake.
 yrrn_configure_win64() {
   cmake -S "$YRRN_ROOT" -B "$YRRN_BUILD/win64" -G "Unix Makefiles" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-x86_64.cmake"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
 }
 yrrn_configure_win32() {
   cmake -S "$YRRN_ROOT" -B "$YRRN_BUILD/win32" -G "Unix Makefiles" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-i686.cmake"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-i686.cmake" "$@"
 }

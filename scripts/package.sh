@@ -39,6 +39,8 @@ die() {
   exit 1
 }
 
+# The check starts the 32-bit program, which needs 32-bit x86 code to run.
+YRRN_WANT_I386=1
 yrrn_install_deps
 yrrn_trap_cleanup
 
@@ -88,6 +90,15 @@ check_program() {
 check_program i686-w64-mingw32-objdump "$exe32" pei-i386
 check_program x86_64-w64-mingw32-objdump "$exe64" pei-x86-64
 
+# Windows redirects a 32-bit program's writes under Program Files to the
+# VirtualStore, where the game's saves then are, only while its manifest
+# asks for no execution level: with requestedExecutionLevel (even
+# asInvoker) the program would see the stale files under Program Files.
+if LC_ALL=C grep -aqi requestedExecutionLevel "$exe32"; then
+  die "$exe32 carries a manifest with requestedExecutionLevel, which turns off" \
+    "the VirtualStore redirection that shows it the game's saves"
+fi
+
 # Every function that the 32-bit program imports must be one that Windows XP
 # has: scripts/xp-imports.txt lists those checked so far.
 known=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$scripts/xp-imports.txt" | tr '[:lower:]' '[:upper:]')
@@ -113,8 +124,21 @@ out=$package/$name
 zipfile=$package/$name.zip
 rm -rf "$out" "$zipfile"
 mkdir -p "$out/x64"
-cp "$exe32" "$out/Yrrn.exe"
-cp "$exe64" "$out/x64/Yrrn.exe"
+# strip_to <strip> <objdump> <exe> <target>: the program without symbols,
+# its resources (dialogs, icon, version) unchanged.
+strip_to() {
+  "$1" -o "$4" "$3" || die "stripping $3 failed"
+  cmp -s <("$2" -s -j .rsrc "$3" | tail -n +3) <("$2" -s -j .rsrc "$4" | tail -n +3) ||
+    die "stripping $3 changed its resources"
+}
+strip_to i686-w64-mingw32-strip i686-w64-mingw32-objdump "$exe32" "$out/Yrrn.exe"
+strip_to x86_64-w64-mingw32-strip x86_64-w64-mingw32-objdump "$exe64" "$out/x64/Yrrn.exe"
+# Goal: at most 512 KiB each.
+for exe in "$out/Yrrn.exe" "$out/x64/Yrrn.exe"; do
+  size=$(stat -c %s "$exe")
+  yrrn_log "${exe#"$package"/}: $size bytes ($((size / 1024)) KiB)"
+  [ "$size" -le $((512 * 1024)) ] || echo "warning: ${exe#"$package"/} is over 512 KiB" >&2
+done
 to_notepad "$YRRN_ROOT/docs/guide-ja.txt" "$out/guide-ja.txt"
 to_notepad "$YRRN_ROOT/docs/guide-en.txt" "$out/guide-en.txt"
 (cd "$package" && zip -q -r -X "$name.zip" "$name")
@@ -151,8 +175,7 @@ if yrrn_runs_i386; then
   [ "$status" = 0 ] || die "the packaged 32-bit Yrrn.exe ended with status $status"
   echo "$checkdir/yrrn32.png"
 else
-  echo "note: the packaged 32-bit Yrrn.exe was not started:" \
-    "this machine runs no 32-bit x86 code, so Wine cannot start 32-bit programs"
+  echo "note: the packaged 32-bit Yrrn.exe was not started: $YRRN_I386_WHY"
 fi
 
 # The 64-bit one from its folder, with the game folder as current folder.

@@ -49,7 +49,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # The user's window manager handles the window.
   yrrn_wine_prefix "$YRRN_BUILD/wine/demo" Y
   status=0
-  (cd "$game" && yrrn_wine_locale wine "$exe") || status=$?
+  (cd "$game" && yrrn_wine "$exe") || status=$?
   yrrn_log "Yrrn.exe ended with status $status"
   exit "$status"
 fi

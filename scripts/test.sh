@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds the portable core with
-# sanitizers and runs its tests, cross-builds everything with MinGW for
-# 64-bit and 32-bit Windows and runs both sets of tests under Wine on a
-# display of its own, makes the release package and starts its programs,
-# checks the formatting, and ends with the line "N passed, N failed" (exit
-# status 1 if N failed > 0).
+# The test command: installs what is missing (and makes 32-bit x86 code run
+# where the kernel runs none, see scripts/i386.sh), builds the portable core
+# with sanitizers and runs its tests, makes the release package,
+# cross-builds everything with MinGW for 64-bit and 32-bit Windows and runs
+# both sets of tests under Wine on a display of its own (the end-to-end
+# ones against the packaged programs too), starts the packaged programs,
+# checks the formatting, prints the time of each phase and ends with the
+# line "N passed, N failed" (exit status 1 if N failed > 0).
 #
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
 set -uo pipefail
@@ -19,6 +21,14 @@ failed=0
 skipped=0
 problems=()
 notes=()
+phases=()
+phase_start=$SECONDS
+
+# phase_done <name>: the time since the last phase ended.
+phase_done() {
+  phases+=("$(printf '%-28s %5d s' "$1" $((SECONDS - phase_start)))")
+  phase_start=$SECONDS
+}
 
 # A step that failed outside ctest counts as one failure.
 step_failed() {
@@ -79,8 +89,10 @@ format_check() {
   fi
 }
 
+YRRN_WANT_I386=1
 yrrn_install_deps || { step_failed "installing packages"; echo "$passed passed, $failed failed"; exit 1; }
 yrrn_trap_cleanup
+phase_done "packages, 32-bit set-up"
 
 if yrrn_configure_native; then
   build native "$YRRN_BUILD/native"
@@ -88,6 +100,7 @@ if yrrn_configure_native; then
 else
   step_failed "native configure"
 fi
+phase_done "native build and tests"
 
 # The fuzzers of the core, 15 s each (scripts/fuzz.sh runs them longer): one test.
 yrrn_log "fuzzers"
@@ -97,29 +110,40 @@ else
   problems+=("fuzzers")
   failed=$((failed + 1))
 fi
+phase_done "fuzzers"
+
+# The release package first: the end-to-end tests of both Windows builds
+# start its programs too, the ones players run.
+yrrn_log "release package"
+"$scripts/package.sh" || step_failed "release package"
+phase_done "release package"
 
 # Both Windows builds, then the tests of each under Wine, in one prefix that
-# runs 32- and 64-bit programs. A machine that runs no 32-bit x86 code has
-# no 32-bit Wine: there the 32-bit tests are built but counted as skipped.
+# runs 32- and 64-bit programs. Where 32-bit x86 code cannot be made to run,
+# Wine has no 32-bit half: there the 32-bit tests are built but counted as
+# skipped.
 windows=()
 for arch in win64 win32; do
-  if "yrrn_configure_$arch"; then
+  if "yrrn_configure_$arch" -DYRRN_PACKAGE_DIR="$YRRN_BUILD/package"; then
     build "$arch" "$YRRN_BUILD/$arch"
     if [ "$arch" = win64 ] || yrrn_runs_i386; then
       windows+=("$YRRN_BUILD/$arch")
     else
       count=$(ctest --test-dir "$YRRN_BUILD/$arch" -N | sed -n 's/^Total Tests: //p')
       skipped=$((skipped + ${count:-0}))
-      notes+=("${count:-0} tests in $YRRN_BUILD/$arch built, not run: this machine runs no 32-bit x86 code, so Wine cannot start 32-bit programs")
+      notes+=("${count:-0} tests in $YRRN_BUILD/$arch built, not run: $YRRN_I386_WHY")
     fi
   else
     step_failed "$arch configure"
   fi
 done
+phase_done "Windows builds"
 if [ ${#windows[@]} -gt 0 ]; then
   if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/test"; then
+    phase_done "Wine set-up"
     for dir in "${windows[@]}"; do
       run_ctest "$dir" yrrn_wine_locale
+      phase_done "tests in ${dir#"$YRRN_BUILD"/}"
     done
   else
     step_failed "Wine set-up"
@@ -135,8 +159,12 @@ else
   problems+=("release package check")
   failed=$((failed + 1))
 fi
+phase_done "release package check"
 
 format_check
+phase_done "format check"
+
+printf 'time: %s\n' "${phases[@]}"
 
 [ ${#notes[@]} -eq 0 ] || printf 'note: %s\n' "${notes[@]}"
 [ ${#problems[@]} -eq 0 ] || printf 'problem: %s\n' "${problems[@]}"

@@ -5,9 +5,73 @@
 YRRN_XVFB_PID=
 YRRN_WINE_STARTED=
 
-# Wine takes code page 932 from the variables' names, so the locale need not
-# exist; they go only to Wine's processes, where bash would warn about them.
+# Wine takes code page 932 from the variables' names, and turns Unix file
+# names into Windows ones in that locale (yrrn_install_deps makes it); they
+# go only to Wine's processes.
 yrrn_wine_locale() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"; }
+
+# The loaders, one for each width. 64-bit programs start with wine64
+# itself: Debian's wine command runs the 32-bit loader first (emulated where
+# the kernel runs no 32-bit code: 0.74 s instead of 0.1 s), and where wine32
+# is installed but 32-bit code does not run, it fails for them too.
+YRRN_WINE64=/usr/lib/wine/wine64
+YRRN_WINE32=/usr/lib/wine/wine
+
+# yrrn_pe_bits <exe>: 32 or 64, from the program's PE header.
+yrrn_pe_bits() {
+  local offset machine
+  offset=$(od -An -j 60 -N 4 -t u4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$offset" ] || return 1
+  machine=$(od -An -j $((offset + 4)) -N 2 -t x2 "$1" 2>/dev/null | tr -d ' ')
+  case $machine in
+    8664) echo 64 ;;
+    014c) echo 32 ;;
+    *) return 1 ;;
+  esac
+}
+
+# yrrn_wine_check <32|64>: whether Wine can start programs of that width
+# here; says what is missing when not.
+yrrn_wine_check() {
+  if [ ! -x "$YRRN_WINE64" ]; then
+    echo "error: $YRRN_WINE64 is missing: install wine64" >&2
+    return 1
+  fi
+  [ "$1" = 64 ] && return 0
+  if ! yrrn_runs_i386; then
+    echo "error: 32-bit programs cannot run: $YRRN_I386_WHY" >&2
+    return 1
+  fi
+  if [ ! -x "$YRRN_WINE32" ]; then
+    echo "error: $YRRN_WINE32 is missing: install wine32:i386" >&2
+    return 1
+  fi
+}
+
+# yrrn_wine_loader <32|64>
+yrrn_wine_loader() { if [ "$1" = 32 ]; then echo "$YRRN_WINE32"; else echo "$YRRN_WINE64"; fi; }
+
+# yrrn_wine <exe> [arguments...]: runs a Windows program with the loader of
+# its width, in code page 932.
+yrrn_wine() {
+  local bits
+  if ! bits=$(yrrn_pe_bits "$1"); then
+    echo "error: $1 is not an x86 Windows program" >&2
+    return 1
+  fi
+  yrrn_wine_check "$bits" || return 1
+  yrrn_wine_locale "$(yrrn_wine_loader "$bits")" "$@"
+}
+
+# yrrn_wine_tool <name> [arguments...]: one of Wine's own programs (reg,
+# regedit, winepath, wineboot), 64-bit.
+yrrn_wine_tool() {
+  yrrn_wine_check 64 || return 1
+  yrrn_wine_locale "$YRRN_WINE64" "$@"
+}
+
+# yrrn_windows_path <unix path>: the path on Wine's drive Z:.
+yrrn_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Starts Xvfb on a free display and exports DISPLAY once the server answers.
 yrrn_start_xvfb() {
@@ -62,7 +126,7 @@ yrrn_wine_prefix() {
     yrrn_log "creating Wine prefix $WINEPREFIX ($kind)"
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")" || return 1
-    if ! yrrn_wine_locale wineboot -i >"$WINEPREFIX.log" 2>&1 || ! wineserver -w; then
+    if ! yrrn_wine_tool wineboot -i >"$WINEPREFIX.log" 2>&1 || ! wineserver -w; then
       echo "error: wineboot failed, see $WINEPREFIX.log" >&2
       return 1
     fi
@@ -74,12 +138,38 @@ yrrn_wine_prefix() {
   fi
   # One server for every program that follows, instead of one per test.
   wineserver -p || return 1
-  yrrn_wine_locale wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ \
-    /d "$managed" /f >/dev/null || return 1
+  yrrn_wine_settings "$managed" || return 1
   if yrrn_runs_i386; then
     yrrn_wine_probe 32 64
   else
     yrrn_wine_probe 64
+  fi
+}
+
+# yrrn_wine_settings <Y|N>: the prefix's window management and fonts.
+# The templates are laid out for fonts whose Latin letters average 7 pixels
+# at 9 points (1.75 pixels per horizontal dialog unit); the fontconfig
+# default gives 6 (1.5), which cuts labels and shows a strip of the member
+# panel in the compact view. The Ume fonts have the layout's metrics.
+# Marlett draws the caption buttons; Wine finds it only in the prefix.
+yrrn_wine_settings() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && ! cmp -s "$marlett" "$fonts/marlett.ttf"; then
+    mkdir -p "$fonts" && cp "$marlett" "$fonts/marlett.ttf" || return 1
+  fi
+  local reg=$WINEPREFIX/yrrn-settings.reg
+  # regedit reads UTF-16 with a byte order mark whatever the code pages.
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' "\"Managed\"=\"$1\"" '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"MS UI Gothic"="Ume UI Gothic"' '"ＭＳ ゴシック"="Ume Gothic"' '' |
+    iconv -f UTF-8 -t UTF-16 >"$reg" || return 1
+  yrrn_wine_tool regedit /S "$(yrrn_windows_path "$reg")" >/dev/null 2>&1 || return 1
+  local got
+  got=$(yrrn_wine_tool reg query 'HKCU\Software\Wine\X11 Driver' /v Managed 2>/dev/null | tr -d '\r')
+  if [[ $got != *"REG_SZ"*"$1" ]]; then
+    echo "error: the settings did not reach $WINEPREFIX's registry" >&2
+    return 1
   fi
 }
 
@@ -110,7 +200,7 @@ C
     if [ ! -f "$exe" ] || [ "$source" -nt "$exe" ]; then
       "$compiler" -Wall -Werror -static -o "$exe" "$source" || return 1
     fi
-    got=$(yrrn_wine_locale wine "$exe" 2>&1 | tr -d '\r')
+    got=$(yrrn_wine "$exe" 2>&1 | tr -d '\r')
     if [ "$got" != "$bits-bit code page 932" ]; then
       echo "error: in $WINEPREFIX a $bits-bit program gave '$got'," \
         "not '$bits-bit code page 932'" >&2
@@ -144,7 +234,13 @@ yrrn_find_window() {
 # program's exit status (1, with a message, when that fails earlier).
 yrrn_show_window() {
   local exe=$1 folder=$2 screenshot=$3
-  (cd "$folder" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$exe") &
+  local bits
+  bits=$(yrrn_pe_bits "$exe") || {
+    echo "error: $exe is not an x86 Windows program" >&2
+    return 1
+  }
+  yrrn_wine_check "$bits" || return 1
+  (cd "$folder" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$(yrrn_wine_loader "$bits")" "$exe") &
   local program=$! window='' i status=0
   for ((i = 0; i < 300; i++)); do
     window=$(yrrn_find_window)

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/tests/e2e/remote_app.h"
@@ -19,9 +22,22 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
+constexpr UINT kSendTimeoutMs = 5000;
 
-// Yrrn.exe lies one folder above this program (the build puts it there).
+// YRRN_E2E_EXE names the program to start (a Windows path, or a Unix one
+// on Wine's drive Z:); by default Yrrn.exe one folder above this program,
+// where the build puts it.
 std::string YrrnExePath() {
+  char chosen[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("YRRN_E2E_EXE", chosen, sizeof chosen);
+  if (length > 0 && length < sizeof chosen) {
+    std::string path = chosen;
+    if (path[0] == '/') {
+      for (char& c : path) c = c == '/' ? '\\' : c;
+      path = "Z:" + path;
+    }
+    return path;
+  }
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string path = self;
@@ -65,6 +81,68 @@ std::string MakeGameFolder(const TempFolder& root, const std::string& name) {
   return game;
 }
 
+namespace layout = expected_layout;
+
+// A party file of 2048 bytes whose filler differs from byte to byte and from
+// file to file, so that a write to a wrong place shows: stage 4, money
+// 1234, search 5; ミリアナ (1) at level 40 with one skill in slot 0, ラッセ (3)
+// at level 12 in slot 1, and the roster ends at slot 2.
+std::string RosterPartyFile(int seed) {
+  std::string bytes(2048, '\0');
+  for (int i = 0; i < 2048; ++i)
+    bytes[i] = static_cast<char>((i * 37 + seed * 101 + (i >> 8)) % 251);
+  auto put = [&](std::int64_t at, int value) {
+    bytes[static_cast<std::size_t>(at)] = static_cast<char>(value);
+  };
+  put(layout::kAtStage, 4);
+  put(layout::kAtMoney, 1234 & 0xFF);
+  put(layout::kAtMoney + 1, 1234 >> 8);
+  put(layout::kAtSearch, 5);
+  struct Member {
+    int character, klass, attribute, level, move, jump;
+  };
+  const Member members[] = {{1, 2, 3, 40, 6, 5}, {3, 0, 1, 12, 4, 3}};
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::int64_t at = layout::SlotAt(slot);
+    const Member& m = members[slot];
+    put(at + layout::kAtCharacter, m.character);
+    put(at + layout::kAtClass, m.klass);
+    put(at + layout::kAtAttribute, m.attribute);
+    put(at + layout::kAtLevel, m.level);
+    put(at + layout::kAtMovement, m.move);
+    put(at + layout::kAtJump, m.jump);
+    for (int k = 0; k < layout::kSkills; ++k) {
+      for (int b = 0; b < 4; ++b) put(layout::SkillAt(slot, k) + b, 0xFF);
+    }
+  }
+  for (int b = 0; b < 4; ++b) put(layout::SkillAt(0, 0) + b, b == 0 ? 5 : 0);
+  put(layout::SlotAt(2) + layout::kAtCharacter, 0xFF);
+  return bytes;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Where two files differ, for failure messages.
+std::string Differences(const std::string& expected, const std::string& actual) {
+  if (expected.size() != actual.size()) {
+    return "length " + std::to_string(actual.size()) + ", expected " +
+           std::to_string(expected.size());
+  }
+  std::string out;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == actual[i]) continue;
+    out += " offset " + std::to_string(i) + ": expected " +
+           std::to_string(static_cast<unsigned char>(expected[i])) + ", found " +
+           std::to_string(static_cast<unsigned char>(actual[i])) + ";";
+  }
+  return out;
+}
+
 bool IsQuestion(HWND window) { return MessageBoxText(window) == Question(); }
 bool IsBrowser(HWND window) { return HasTextInside(window, BrowserTitle()); }
 bool IsEditor(HWND window) { return !IsMessageBox(window) && WindowText(window) == EditorTitle(); }
@@ -102,7 +180,7 @@ class Startup : public testing::Test {
   void ChooseFolder(HWND browser, const std::string& folder) {
     RemoteBuffer path(app_->process(), folder.size() + 1);
     ASSERT_TRUE(path.Write(folder.c_str(), folder.size() + 1)) << "no memory in Yrrn.exe";
-    const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+    const std::string leaf = LeafOf(folder);
     const DWORD start = GetTickCount();
     bool selected = false;
     while (!selected && GetTickCount() - start < kWindowTimeoutMs) {
@@ -168,6 +246,46 @@ class Startup : public testing::Test {
     ExpectExit(3);
   }
 
+  // A click on a list row, as the list view gets it from the mouse.
+  void ClickRow(HWND editor, int listId, int row) {
+    HWND list = GetDlgItem(editor, listId);
+    RECT rect = {};
+    ASSERT_TRUE(ListRowRect(list, row, &rect)) << "no row " << row << " in list " << listId;
+    const LPARAM at = MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(list, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                        &ignored);
+    SendMessageTimeoutA(list, WM_LBUTTONUP, 0, at, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+  }
+
+  // Sends a message and waits for it to be handled.
+  static LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+    return static_cast<LRESULT>(result);
+  }
+  static void SetText(HWND editor, int id, const std::string& text) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(GetDlgItem(editor, id), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                        &ignored);
+  }
+  static std::string Text(HWND editor, int id) {
+    char text[256] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(GetDlgItem(editor, id), WM_GETTEXT, sizeof text,
+                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    return text;
+  }
+  static void Click(HWND editor, int id) { Send(GetDlgItem(editor, id), BM_CLICK, 0, 0); }
+
+  // The file holds exactly the expected bytes.
+  static void ExpectBytes(const std::string& path, const std::string& expected, const char* after) {
+    const std::string actual = ReadWholeFile(path);
+    EXPECT_TRUE(actual == expected)
+        << Utf8(path) << " after " << after << ":" << Differences(expected, actual);
+  }
+
   TempFolder root_;
   std::unique_ptr<RemoteApp> app_;
 };
@@ -231,6 +349,77 @@ TEST_F(Startup, AFolderWithoutTheGameAsksAgain) {
   HWND editor = WaitForEditor();
   ASSERT_NE(editor, nullptr);
   ExpectGameSaves(editor);
+  PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+  ExpectExit(0);
+}
+
+// A game folder whose path has Japanese names, as players' folders often
+// do, with characters whose second Shift-JIS byte is 0x5C, the byte of the
+// path separator (ソ 83 5C, 表 95 5C): found through the browser from a
+// folder outside it, then a basic write and a member write.
+TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
+  const std::string soft = Sjis(u8"ソフト");
+  const std::string gameName = soft + "\\" + Sjis(u8"ゲーム表");
+  root_.MakeFolder(soft);
+  const std::string game = root_.MakeFolder(gameName);
+  root_.WriteFile(gameName + "\\vERtKA.exe", std::string(1, '\0'));
+  root_.MakeFolder(gameName + "\\save");
+  const std::string party[] = {game + "\\save\\party001.dat", game + "\\save\\party002.dat"};
+  std::string expected[] = {RosterPartyFile(1), RosterPartyFile(2)};
+  root_.WriteFile(gameName + "\\save\\party001.dat", expected[0]);
+  root_.WriteFile(gameName + "\\save\\party002.dat", expected[1]);
+  ASSERT_EQ(ReadWholeFile(party[1]), expected[1]) << "the folder was not made as named";
+
+  Start(root_.MakeFolder(Sjis(u8"予定表")));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDYES));
+  HWND browser = WaitForBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseFolder(browser, game));
+  HWND editor = WaitForEditor();
+  ASSERT_NE(editor, nullptr);
+  HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
+  ASSERT_EQ(Send(saves, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(app_->ListText(saves, 0, 0), "party001.dat");
+  EXPECT_EQ(app_->ListText(saves, 0, 1), Sjis(u8"トルス"));
+
+  // The money of party001.dat.
+  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
+  ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), "1234") << "party001.dat was not read";
+  SetText(editor, IDC_EDIT_MONEY, "4321");
+  Click(editor, IDC_BUTTON_WRITE_BASIC);
+  expected[0][layout::kAtMoney] = static_cast<char>(4321 & 0xFF);
+  expected[0][layout::kAtMoney + 1] = static_cast<char>(4321 >> 8);
+  ExpectBytes(party[0], expected[0], "the basic write");
+  EXPECT_EQ(Text(editor, IDC_EDIT_MONEY), "4321");
+
+  // ラッセ in slot 1 gets class 2 and level 77, the party stage 5.
+  Click(editor, IDC_BUTTON_EXTEND);
+  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
+  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_MEMBER, 1));
+  ASSERT_EQ(Text(editor, IDC_EDIT_MEMBER_LEVEL), "12") << "member 1 was not shown";
+  Send(GetDlgItem(editor, IDC_COMBO_CLASS), CB_SETCURSEL, 2, 0);
+  SetText(editor, IDC_EDIT_MEMBER_LEVEL, "77");
+  Send(GetDlgItem(editor, IDC_COMBO_STAGE), CB_SETCURSEL, 5, 0);
+  // The write asks first: posted, so that the test can answer.
+  PostMessageA(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
+  const std::string question = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
+  HWND box =
+      app_->WaitForWindow([&](HWND w) { return MessageBoxText(w) == question; }, kWindowTimeoutMs);
+  ASSERT_NE(box, nullptr) << "no confirmation\n" << Describe(*app_);
+  PostMessageA(box, WM_COMMAND, IDYES, 0);
+  WaitGone(box);
+  // Answered once the editor handles messages again, after the write.
+  Send(editor, WM_NULL, 0, 0);
+  const std::int64_t at = layout::SlotAt(1);
+  const std::string name = Sjis(u8"ラッセ") + std::string(layout::kNameWidth, '\0');
+  expected[0].replace(static_cast<std::size_t>(at + layout::kAtName), layout::kNameWidth,
+                      name.substr(0, layout::kNameWidth));
+  expected[0][at + layout::kAtClass] = 2;
+  expected[0][at + layout::kAtLevel] = 77;
+  expected[0][layout::kAtStage] = 5;
+  ExpectBytes(party[0], expected[0], "the member write");
+  ExpectBytes(party[1], expected[1], "both writes to party001.dat");
+
   PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
   ExpectExit(0);
 }

@@ -31,24 +31,8 @@ int PrintRect(RECT rect) {
 }
 
 int RowRect(HWND list, int row) {
-  DWORD processId = 0;
-  GetWindowThreadProcessId(list, &processId);
-  HANDLE process =
-      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-  if (process == nullptr) return 1;
   RECT rect = {};
-  rect.left = LVIR_BOUNDS;
-  bool ok = false;
-  {
-    RemoteBuffer remote(process, sizeof rect);
-    DWORD_PTR result = 0;
-    ok = remote.Write(&rect, sizeof rect) &&
-         SendMessageTimeoutA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), remote.lparam(),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result) &&
-         result != 0 && remote.Read(&rect, sizeof rect);
-  }
-  CloseHandle(process);
-  if (!ok) return 1;
+  if (!ListRowRect(list, row, &rect)) return 1;
   MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
   return PrintRect(rect);
 }

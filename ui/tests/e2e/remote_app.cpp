@@ -228,6 +228,40 @@ HWND FindDescendant(HWND window, const char* className) {
   return FindChild(window, [&](HWND child) { return ClassOf(child) == className; });
 }
 
+bool ListRowRect(HWND list, int row, RECT* rect) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(list, &processId);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return false;
+  RECT bounds = {};
+  bounds.left = LVIR_BOUNDS;
+  bool ok = false;
+  {
+    RemoteBuffer remote(process, sizeof bounds);
+    DWORD_PTR result = 0;
+    ok = remote.Write(&bounds, sizeof bounds) &&
+         SendMessageTimeoutA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), remote.lparam(),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result) &&
+         result != 0 && remote.Read(&bounds, sizeof bounds);
+  }
+  CloseHandle(process);
+  if (ok) *rect = bounds;
+  return ok;
+}
+
+std::string LeafOf(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByteEx(932, static_cast<BYTE>(path[i]))) {
+      ++i;
+    } else if (path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return path.substr(start);
+}
+
 std::string Utf8(const std::string& sjis) {
   const int wide =
       MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);

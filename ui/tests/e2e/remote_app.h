@@ -91,6 +91,12 @@ std::string MessageBoxText(HWND window);
 bool HasTextInside(HWND window, const std::string& text);
 // The first descendant of this class, or nullptr.
 HWND FindDescendant(HWND window, const char* className);
+// The client rectangle of a list-view row, asked through memory of the
+// list's process.
+bool ListRowRect(HWND list, int row, RECT* rect);
+// The part of a Shift-JIS path after its last separator; a 0x5C that
+// trails a lead byte is part of a character, not a separator.
+std::string LeafOf(const std::string& path);
 // For failure messages: a Shift-JIS text in UTF-8, and the program's
 // windows with their descendants.
 std::string Utf8(const std::string& sjis);

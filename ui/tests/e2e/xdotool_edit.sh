@@ -3,8 +3,9 @@
 # input, and checks the file byte by byte after each write: the money in
 # the compact view, then a member and the stage in the expanded view.
 #
-# usage: xdotool_edit.sh <Yrrn.exe> <e2e_probe.exe>
+# usage: xdotool_edit.sh <Yrrn.exe> <e2e_probe.exe> [wine loader]
 #
+# Both programs must have the width of the loader (default: wine).
 # Runs on the display and Wine prefix of the environment (DISPLAY,
 # WINEPREFIX). The display must have no window manager and the prefix
 # Managed=N: Wine's screen coordinates, which the probe reports, are then
@@ -12,12 +13,13 @@
 # E2E_SCREENSHOT: a file to save a screenshot of the edited window to.
 set -uo pipefail
 
-[ $# -eq 2 ] || {
-  echo "usage: $0 <Yrrn.exe> <e2e_probe.exe>" >&2
+[ $# -eq 2 ] || [ $# -eq 3 ] || {
+  echo "usage: $0 <Yrrn.exe> <e2e_probe.exe> [wine loader]" >&2
   exit 2
 }
 exe=$(realpath "$1")
 probe_exe=$(realpath "$2")
+loader=${3:-wine}
 title='ゆらりん－Ver 1.00'
 question='表示されている設定に書き換えて宜しいですか？'
 
@@ -47,7 +49,7 @@ trap cleanup EXIT
 
 # Code page 932 comes from the variables' names; only Wine gets them, where
 # bash would warn that the locale is not installed.
-run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@"; }
+run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$@"; }
 
 # --- party files -------------------------------------------------------------
 
@@ -184,12 +186,12 @@ click_row() {
   click_at $((left + 10)) $(((top + bottom) / 2))
 }
 
-(cd "$game" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$exe") &
+(cd "$game" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$exe") &
 program=$!
 window=
 has_window() { window=$(find_window); }
 until_true "the window titled $title" has_window
-echo "e2e_xdotool: editor window $window"
+echo "e2e_xdotool: editor window $window of $exe"
 
 # Compact view: the money of party001.dat, the first row.
 until_true "the save list" has rect 1001
