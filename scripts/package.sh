@@ -90,14 +90,9 @@ check_program() {
 check_program i686-w64-mingw32-objdump "$exe32" pei-i386
 check_program x86_64-w64-mingw32-objdump "$exe64" pei-x86-64
 
-# Windows redirects a 32-bit program's writes under Program Files to the
-# VirtualStore, where the game's saves then are, only while its manifest
-# asks for no execution level: with requestedExecutionLevel (even
-# asInvoker) the program would see the stale files under Program Files.
-if LC_ALL=C grep -aqi requestedExecutionLevel "$exe32"; then
-  die "$exe32 carries a manifest with requestedExecutionLevel, which turns off" \
-    "the VirtualStore redirection that shows it the game's saves"
-fi
+# No execution level in the 32-bit program's manifest: it would turn off
+# the VirtualStore redirection that shows the program the game's saves.
+"$scripts/check-manifest.sh" "$exe32" || exit 1
 
 # Every function that the 32-bit program imports must be one that Windows XP
 # has: scripts/xp-imports.txt lists those checked so far.

@@ -1,0 +1,4 @@
+// A program that only carries a manifest.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
