@@ -35,10 +35,10 @@ yrrn_apt() { env DEBIAN_FRONTEND=noninteractive apt-get -q "$@" </dev/null; }
 
 # Prints the address and keyring of the machine's own Debian entry for
 # <codename> ("<uri> <keyring>", the keyring may be empty), from a deb822
-# .sources file or a one-line .list entry.
+# .sources file or a one-line .list entry. YRRN_APT_ETC: apt's folder.
 yrrn_debian_entry() {
-  local codename=$1 file
-  for file in /etc/apt/sources.list.d/*.sources; do
+  local codename=$1 file etc=${YRRN_APT_ETC:-/etc/apt}
+  for file in "$etc"/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
     awk -v suite="$codename" '
       BEGIN { RS = ""; FS = "\n" }
@@ -58,7 +58,7 @@ yrrn_debian_entry() {
         if (hit && deb && !off && uri != "") { print uri, key; exit }
       }' "$file" | grep . && return 0
   done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  for file in "$etc"/sources.list "$etc"/sources.list.d/*.list; do
     [ -f "$file" ] || continue
     awk -v suite="$codename" '
       $1 != "deb" { next }

@@ -12,9 +12,11 @@
 #
 # --check: then also unpacks the zip, starts each packaged program under
 # Wine on an Xvfb of its own in a fresh demo game folder (the 32-bit one
-# copied into it, as the guide says), saves a screenshot of each, closes it
-# with Esc and expects exit status 0 and the save files unchanged. The
-# 32-bit one only where this machine runs 32-bit x86 code, as Wine needs.
+# copied into it, which the guide allows for a game outside Program Files),
+# saves a screenshot of each, closes it with Esc and expects exit status 0
+# and the save files unchanged. The 32-bit one is started wherever 32-bit
+# x86 code runs or can be made to run (scripts/i386.sh); elsewhere a note
+# says why not.
 #
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
 set -euo pipefail
@@ -162,7 +164,7 @@ unset DISPLAY
 yrrn_start_xvfb
 yrrn_wine_prefix "$YRRN_BUILD/wine/test"
 
-# As the guide says: Yrrn.exe copied into the game folder and started there.
+# As the guide allows: Yrrn.exe copied into the game folder and started there.
 cp "$unpacked/Yrrn.exe" "$game/Yrrn.exe"
 status=0
 if yrrn_runs_i386; then
