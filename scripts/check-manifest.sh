@@ -6,10 +6,10 @@
 # the redirection off): such a program would see the stale files under
 # Program Files and could not write there.
 set -uo pipefail
-[ $# -eq 1 ] && [ -f "$1" ] || {
+if [ $# -ne 1 ] || [ ! -f "${1:-}" ]; then
   echo "usage: $0 <exe>" >&2
   exit 2
-}
+fi
 # A manifest is stored as plain text among the resources.
 if LC_ALL=C grep -aqi requestedExecutionLevel "$1"; then
   echo "error: $1 carries a manifest with requestedExecutionLevel, which turns off" \

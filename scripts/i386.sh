@@ -2,6 +2,7 @@
 # through qemu-user and a binfmt_misc handler. Wine's 32-bit half is such
 # code, and the 32-bit Yrrn.exe is the program players use.
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # YRRN_I386 and YRRN_I386_WHY belong to common.sh
 
 # Measured: with QEMU 7.2 every 32-bit Wine process took 75-90 s to start,
 # with 10.0 about 0.4 s.

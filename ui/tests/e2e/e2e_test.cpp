@@ -205,6 +205,16 @@ class Startup : public testing::Test {
     return app_->TreeText(tree, item) == leaf;
   }
 
+  // Yes to the question, then folder in the browser: the editor opens.
+  void LookForTheGameIn(const std::string& folder, HWND* editor) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDYES));
+    HWND browser = WaitForBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseFolder(browser, folder));
+    *editor = WaitForEditor();
+    ASSERT_NE(*editor, nullptr);
+  }
+
   HWND WaitForEditor() {
     bool boxSeen = false;
     HWND editor = app_->WaitForWindow(IsEditor, kWindowTimeoutMs,
@@ -299,12 +309,8 @@ TEST_F(Startup, DecliningToLookForTheGameEndsWithStatusThree) {
 TEST_F(Startup, ChosenGameFolderOpensTheEditorOnItsSaves) {
   const std::string game = MakeGameFolder(root_, "game");
   Start(root_.MakeFolder("elsewhere"));
-  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDYES));
-  HWND browser = WaitForBrowser();
-  ASSERT_NE(browser, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ChooseFolder(browser, game));
-  HWND editor = WaitForEditor();
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
   ExpectGameSaves(editor);
   PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
   ExpectExit(0);
@@ -371,12 +377,8 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   ASSERT_EQ(ReadWholeFile(party[1]), expected[1]) << "the folder was not made as named";
 
   Start(root_.MakeFolder(Sjis(u8"予定表")));
-  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDYES));
-  HWND browser = WaitForBrowser();
-  ASSERT_NE(browser, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ChooseFolder(browser, game));
-  HWND editor = WaitForEditor();
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
   HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
   ASSERT_EQ(Send(saves, LVM_GETITEMCOUNT, 0, 0), 2);
   EXPECT_EQ(app_->ListText(saves, 0, 0), "party001.dat");
