@@ -142,7 +142,12 @@ until_true() {
   local what=$1 deadline=$((SECONDS + 30))
   shift
   until "$@"; do
-    kill -0 "$program" 2>/dev/null || fail "Yrrn.exe ended while waiting for $what"
+    if ! kill -0 "$program" 2>/dev/null; then
+      local status=0
+      wait "$program" || status=$?
+      program=
+      fail "Yrrn.exe ended with status $status while waiting for $what"
+    fi
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
     sleep 0.1
   done
