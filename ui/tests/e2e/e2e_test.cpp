@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
@@ -83,41 +84,19 @@ std::string MakeGameFolder(const TempFolder& root, const std::string& name) {
 
 namespace layout = expected_layout;
 
-// A party file of 2048 bytes whose filler differs from byte to byte and from
-// file to file, so that a write to a wrong place shows: stage 4, money
-// 1234, search 5; ミリアナ (1) at level 40 with one skill in slot 0, ラッセ (3)
-// at level 12 in slot 1, and the roster ends at slot 2.
-std::string RosterPartyFile(int seed) {
-  std::string bytes(2048, '\0');
-  for (int i = 0; i < 2048; ++i)
-    bytes[i] = static_cast<char>((i * 37 + seed * 101 + (i >> 8)) % 251);
-  auto put = [&](std::int64_t at, int value) {
-    bytes[static_cast<std::size_t>(at)] = static_cast<char>(value);
-  };
-  put(layout::kAtStage, 4);
-  put(layout::kAtMoney, 1234 & 0xFF);
-  put(layout::kAtMoney + 1, 1234 >> 8);
-  put(layout::kAtSearch, 5);
-  struct Member {
-    int character, klass, attribute, level, move, jump;
-  };
-  const Member members[] = {{1, 2, 3, 40, 6, 5}, {3, 0, 1, 12, 4, 3}};
-  for (int slot = 0; slot < 2; ++slot) {
-    const std::int64_t at = layout::SlotAt(slot);
-    const Member& m = members[slot];
-    put(at + layout::kAtCharacter, m.character);
-    put(at + layout::kAtClass, m.klass);
-    put(at + layout::kAtAttribute, m.attribute);
-    put(at + layout::kAtLevel, m.level);
-    put(at + layout::kAtMovement, m.move);
-    put(at + layout::kAtJump, m.jump);
-    for (int k = 0; k < layout::kSkills; ++k) {
-      for (int b = 0; b < 4; ++b) put(layout::SkillAt(slot, k) + b, 0xFF);
-    }
-  }
-  for (int b = 0; b < 4; ++b) put(layout::SkillAt(0, 0) + b, b == 0 ? 5 : 0);
-  put(layout::SlotAt(2) + layout::kAtCharacter, 0xFF);
-  return bytes;
+// A party file of 2048 bytes with filler that differs from file to file,
+// so that a write to a wrong place shows: stage 4, money 1234, search 5;
+// ミリアナ (1) at level 40 with one skill in slot 0, ラッセ (3) at level 12 in
+// slot 1, and the roster ends at slot 2.
+std::string RosterPartyFile(unsigned seed) {
+  const PartyBytes party = PartyBytes(2048, seed)
+                               .Stage(4)
+                               .Money(1234)
+                               .Search(5)
+                               .Member(0, 1, 2, 3, 40, 6, 5)
+                               .Skill(0, 0, 5)
+                               .Member(1, 3, 0, 1, 12, 4, 3);
+  return std::string(party.bytes.begin(), party.bytes.end());
 }
 
 std::string ReadWholeFile(const std::string& path) {
