@@ -23,7 +23,6 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
-constexpr UINT kSendTimeoutMs = 5000;
 
 // YRRN_E2E_EXE names the program to start (a Windows path, or a Unix one
 // on Wine's drive Z:); by default Yrrn.exe one folder above this program,
@@ -241,32 +240,19 @@ class Startup : public testing::Test {
     RECT rect = {};
     ASSERT_TRUE(ListRowRect(list, row, &rect)) << "no row " << row << " in list " << listId;
     const LPARAM at = MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(list, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                        &ignored);
-    SendMessageTimeoutA(list, WM_LBUTTONUP, 0, at, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    SendWaiting(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendWaiting(list, WM_LBUTTONUP, 0, at);
   }
 
-  // Sends a message and waits for it to be handled.
-  static LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
-    return static_cast<LRESULT>(result);
-  }
   static void SetText(HWND editor, int id, const std::string& text) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(GetDlgItem(editor, id), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                        &ignored);
+    SendWaiting(GetDlgItem(editor, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   static std::string Text(HWND editor, int id) {
     char text[256] = {};
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(GetDlgItem(editor, id), WM_GETTEXT, sizeof text,
-                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    SendWaiting(GetDlgItem(editor, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
   }
-  static void Click(HWND editor, int id) { Send(GetDlgItem(editor, id), BM_CLICK, 0, 0); }
+  static void Click(HWND editor, int id) { SendWaiting(GetDlgItem(editor, id), BM_CLICK, 0, 0); }
 
   // The file holds exactly the expected bytes.
   static void ExpectBytes(const std::string& path, const std::string& expected, const char* after) {
@@ -359,7 +345,7 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   HWND editor = nullptr;
   ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
   HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
-  ASSERT_EQ(Send(saves, LVM_GETITEMCOUNT, 0, 0), 2);
+  ASSERT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 2);
   EXPECT_EQ(app_->ListText(saves, 0, 0), "party001.dat");
   EXPECT_EQ(app_->ListText(saves, 0, 1), Sjis(u8"トルス"));
 
@@ -378,9 +364,9 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_MEMBER, 1));
   ASSERT_EQ(Text(editor, IDC_EDIT_MEMBER_LEVEL), "12") << "member 1 was not shown";
-  Send(GetDlgItem(editor, IDC_COMBO_CLASS), CB_SETCURSEL, 2, 0);
+  SendWaiting(GetDlgItem(editor, IDC_COMBO_CLASS), CB_SETCURSEL, 2, 0);
   SetText(editor, IDC_EDIT_MEMBER_LEVEL, "77");
-  Send(GetDlgItem(editor, IDC_COMBO_STAGE), CB_SETCURSEL, 5, 0);
+  SendWaiting(GetDlgItem(editor, IDC_COMBO_STAGE), CB_SETCURSEL, 5, 0);
   // The write asks first: posted, so that the test can answer.
   PostMessageA(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
   const std::string question = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
@@ -390,7 +376,7 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   PostMessageA(box, WM_COMMAND, IDYES, 0);
   WaitGone(box);
   // Answered once the editor handles messages again, after the write.
-  Send(editor, WM_NULL, 0, 0);
+  SendWaiting(editor, WM_NULL, 0, 0);
   const std::int64_t at = layout::SlotAt(1);
   const std::string name = Sjis(u8"ラッセ") + std::string(layout::kNameWidth, '\0');
   expected[0].replace(static_cast<std::size_t>(at + layout::kAtName), layout::kNameWidth,

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT kSendTimeoutMs = 5000;
 const char kEditorTitle[] = "ゆらりん－Ver 1.00";
 
 int PrintRect(RECT rect) {

@@ -12,9 +12,6 @@
 namespace {
 
 constexpr DWORD kPollMs = 20;
-// A message to a window of another process must not stall the test when
-// that process hangs.
-constexpr UINT kSendTimeoutMs = 5000;
 
 struct WindowsOf {
   DWORD processId;
@@ -49,6 +46,12 @@ HWND FindChild(HWND window, const std::function<bool(HWND)>& match) {
 }
 
 }  // namespace
+
+LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  return static_cast<LRESULT>(result);
+}
 
 // --- folders -------------------------------------------------------------------
 

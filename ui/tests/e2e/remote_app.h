@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// A message to a window of another process must not stall the test when
+// that process hangs.
+constexpr UINT kSendTimeoutMs = 5000;
+// Sends a message within that time and returns its result (0 on timeout).
+LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // A temporary folder, removed with everything in it.
 class TempFolder {
  public:
