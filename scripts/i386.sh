@@ -32,6 +32,9 @@ yrrn_qemu_new_enough() {
     dpkg --compare-versions "$version" ge "$YRRN_QEMU_MIN_VERSION"
 }
 
+# What identifies the QEMU file: a replaced one differs.
+yrrn_qemu_stamp() { stat -L -c '%d:%i:%Y:%s' "$YRRN_QEMU"; }
+
 yrrn_apt() { env DEBIAN_FRONTEND=noninteractive apt-get -q "$@" </dev/null; }
 
 # Prints the address and keyring of the machine's own Debian entry for
@@ -137,7 +140,7 @@ yrrn_register_i386() {
   # The kernel decodes the \x escapes itself.
   printf '%s' ":qemu-i386:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:$YRRN_QEMU:F" \
     >"$YRRN_BINFMT/register" || return 1
-  stat -L -c '%d:%i:%Y:%s' "$YRRN_QEMU" >"$YRRN_QEMU_STAMP"
+  yrrn_qemu_stamp >"$YRRN_QEMU_STAMP"
 }
 
 # Makes 32-bit x86 programs run where the kernel runs none, as root:
@@ -171,9 +174,7 @@ yrrn_enable_i386() {
     fi
     YRRN_I386_DONE+=("mounted binfmt_misc")
   fi
-  local stamp
-  stamp=$(stat -L -c '%d:%i:%Y:%s' "$YRRN_QEMU")
-  if ! yrrn_i386_handler_enabled || [ "$(cat "$YRRN_QEMU_STAMP" 2>/dev/null)" != "$stamp" ] ||
+  if ! yrrn_i386_handler_enabled || [ "$(cat "$YRRN_QEMU_STAMP" 2>/dev/null)" != "$(yrrn_qemu_stamp)" ] ||
     ! grep -qxF "interpreter $YRRN_QEMU" "$YRRN_BINFMT_HANDLER"; then
     if ! yrrn_register_i386; then
       YRRN_I386_WHY="registering the i386 handler in $YRRN_BINFMT failed"

@@ -234,13 +234,7 @@ yrrn_find_window() {
 # program's exit status (1, with a message, when that fails earlier).
 yrrn_show_window() {
   local exe=$1 folder=$2 screenshot=$3
-  local bits
-  bits=$(yrrn_pe_bits "$exe") || {
-    echo "error: $exe is not an x86 Windows program" >&2
-    return 1
-  }
-  yrrn_wine_check "$bits" || return 1
-  (cd "$folder" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$(yrrn_wine_loader "$bits")" "$exe") &
+  (cd "$folder" && yrrn_wine "$exe") &
   local program=$! window='' i status=0
   for ((i = 0; i < 300; i++)); do
     window=$(yrrn_find_window)
