@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing (and makes 32-bit x86 code run
 # where the kernel runs none, see scripts/i386.sh), builds the portable core
-# with sanitizers and runs its tests, makes the release package,
-# cross-builds everything with MinGW for 64-bit and 32-bit Windows and runs
-# both sets of tests under Wine on a display of its own (the end-to-end
-# ones against the packaged programs too), starts the packaged programs,
-# checks the formatting, prints the time of each phase and ends with the
+# with sanitizers and runs its tests, makes the release package and starts
+# its programs, cross-builds everything with MinGW for 64-bit and 32-bit
+# Windows and runs both sets of tests under Wine on a display of its own
+# (the end-to-end ones against the packaged programs too), checks the
+# formatting, prints the time of each phase and ends with the
 # line "N passed, N failed" (exit status 1 if N failed > 0).
 #
 # YRRN_BUILD_DIR: the build root (default: build in the repository).
@@ -112,11 +112,17 @@ else
 fi
 phase_done "fuzzers"
 
-# The release package first: the end-to-end tests of both Windows builds
-# start its programs too, the ones players run.
-yrrn_log "release package"
-"$scripts/package.sh" || step_failed "release package"
-phase_done "release package"
+# The release package, and its programs started from the zip: one test. It
+# comes first: the end-to-end tests of both Windows builds start its
+# programs too, the ones players run.
+yrrn_log "release package and its check"
+if "$scripts/package.sh" --check; then
+  passed=$((passed + 1))
+else
+  problems+=("release package check")
+  failed=$((failed + 1))
+fi
+phase_done "release package and its check"
 
 # Both Windows builds, then the tests of each under Wine, in one prefix that
 # runs 32- and 64-bit programs. Where 32-bit x86 code cannot be made to run,
@@ -150,16 +156,6 @@ if [ ${#windows[@]} -gt 0 ]; then
   fi
   yrrn_cleanup
 fi
-
-# The release package, and its programs started from the zip: one test.
-yrrn_log "release package check"
-if "$scripts/package.sh" --check; then
-  passed=$((passed + 1))
-else
-  problems+=("release package check")
-  failed=$((failed + 1))
-fi
-phase_done "release package check"
 
 format_check
 phase_done "format check"
