@@ -26,7 +26,7 @@ phase_start=$SECONDS
 
 # phase_done <name>: the time since the last phase ended.
 phase_done() {
-  phases+=("$(printf '%-28s %5d s' "$1" $((SECONDS - phase_start)))")
+  phases+=("$(printf '%-30s %5d s' "$1" $((SECONDS - phase_start)))")
   phase_start=$SECONDS
 }
 
