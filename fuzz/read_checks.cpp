@@ -214,12 +214,20 @@ void CheckedReadMember(MemoryFile& file, const char* name, int slot, Roster& ros
     const std::vector<std::uint8_t>& bytes = file.bytes();
     const std::int64_t o = ref::SlotAt(slot);
     MemberRecord& expected = before->members[slot];
+    // The character is read again, never kept from the roster.
+    expected.character = bytes[o + ref::kAtCharacter];
+    std::memset(expected.name, 0, sizeof expected.name);
+    std::strcpy(expected.name, kCharacterNames.Text(ref::CharacterRow(expected.character)));
     expected.classIndex = bytes[o + ref::kAtClass];
     expected.attribute = bytes[o + ref::kAtAttribute];
     expected.level = bytes[o + ref::kAtLevel];
     expected.movement = bytes[o + ref::kAtMovement];
     expected.jump = bytes[o + ref::kAtJump];
     for (int k = 0; k < ref::kSkills; ++k) expected.skills[k] = bytes[ref::SkillAt(slot, k)];
+    FUZZ_CHECK(Terminated(roster.members[slot].name));
+    FUZZ_CHECK(std::strcmp(roster.members[slot].name, expected.name) == 0);
+    // The bytes behind the name's NUL are the core's own; compare the rest.
+    std::memcpy(expected.name, roster.members[slot].name, sizeof expected.name);
   }
   FUZZ_CHECK(SameRoster(roster, *before));
 }

@@ -60,8 +60,11 @@ Outcome ReadMember(FileAccess& file, const char* fileName, int slot, Roster& ros
   const Outcome opened = OpenPartyFile(file, fileName, OpenMode::kRead);
   if (opened != Outcome::kDone) return opened;
   MemberRecord read = roster.members[slot];
+  // The character too, in this same open: the game may have saved since the
+  // roster was read, and its old character beside new stats would be a mix.
   // Of a skill only its lowest byte is read.
-  const bool ok = ReadAt(file, FieldOffset(slot, kFieldClass), &read.classIndex, 1) &&
+  const bool ok = ReadAt(file, FieldOffset(slot, kFieldCharacter), &read.character, 1) &&
+                  ReadAt(file, FieldOffset(slot, kFieldClass), &read.classIndex, 1) &&
                   ReadAt(file, FieldOffset(slot, kFieldAttribute), &read.attribute, 1) &&
                   ReadAt(file, FieldOffset(slot, kFieldLevel), &read.level, 1) &&
                   ReadAt(file, FieldOffset(slot, kFieldMovement), &read.movement, 1) &&
@@ -73,6 +76,8 @@ Outcome ReadMember(FileAccess& file, const char* fileName, int slot, Roster& ros
     }
   }
   file.Close();
+  // A character without a row has no name, as in the roster.
+  CopyText(read.name, kVocabularyRowSize, kCharacterNames.Text(read.character));
   roster.members[slot] = read;
   return Outcome::kDone;
 }

@@ -53,7 +53,8 @@ class MemberWriteDialog {
 // Finds the members in front of the first kRosterEnd and their names.
 Outcome ReadRoster(FileAccess& file, const char* fileName, Roster& roster);
 
-// Reads class, attribute, level, movement, jump and skills of one slot.
+// Reads character, class, attribute, level, movement, jump and skills of one
+// slot, and names the character; the held record changes only if all were read.
 Outcome ReadMember(FileAccess& file, const char* fileName, int slot, Roster& roster);
 
 // Checks, limits, confirms and writes one slot. The slot's held record

@@ -177,7 +177,8 @@ TEST_F(FailureTest, FailureAfterTheOpenClosesTheFile) {
       {"WriteBasicData", Fault::kWrite, 2}, {"WriteBasicData", Fault::kWrite, 3},
       {"WriteStage", Fault::kWrite, 1},     {"ReadRoster", Fault::kRead, 2},
       {"ReadRoster", Fault::kSeek, 4},      {"ReadMember", Fault::kSeek, 1},
-      {"ReadMember", Fault::kRead, 8},      {"ReadMember", Fault::kRead, 13},
+      {"ReadMember", Fault::kRead, 1},      {"ReadMember", Fault::kSeek, 2},
+      {"ReadMember", Fault::kRead, 9},      {"ReadMember", Fault::kRead, 14},
       {"WriteMember", Fault::kWrite, 1},    {"WriteMember", Fault::kSeek, 4},
       {"WriteMember", Fault::kWrite, 15},   {"WriteMember", Fault::kLength, 0},
   };

@@ -63,22 +63,48 @@ TEST_F(PartyFileTest, ReadMemberTakesTheFirstByteOfEachField) {
                                            {82, 0, 0, 0},        {83, 0, 0, 0},     {44, 0, 0, 0},
                                            {255, 0, 0, 0},       {1, 255, 255, 255}};
   const std::uint8_t readSkills[kSkillCount] = {255, 5, 0, 82, 83, 44, 255, 1};
-  for (int slot : {0, 4, 8}) {
+  struct Case {
+    const char* label;
+    int slot;
+    int rosterCharacter;  // the slot's byte when the roster is read; -1: no roster read
+    std::uint8_t character;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"changed since the roster", 0, 3, 1, "ミリアナ"},
+      {"at the roster's end", 4, 255, 31, "ランディス"},
+      {"roster ended here since", 2, 5, 255, ""},
+      {"no roster, no row", 8, -1, 40, ""},
+      {"no roster, first row", 6, -1, 0, "--------"},
+      {"one behind the last row", 3, -1, 32, ""},
+  };
+  for (const Case& c : cases) {
     Bytes bytes = RandomBytes(kLayoutSize, 12);
-    const std::int64_t o = SlotAt(slot);
+    const std::int64_t o = SlotAt(c.slot);
+    held_ = MakeHeldState();
+    if (c.rosterCharacter >= 0) {
+      // The roster reaches the slot, and there holds another character.
+      for (int s = 0; s < c.slot; ++s) bytes[SlotAt(s) + kAtCharacter] = 1;
+      bytes[o + kAtCharacter] = static_cast<std::uint8_t>(c.rosterCharacter);
+      WriteFileBytes(kPartyName, bytes);
+      ASSERT_EQ(ReadRoster(file_, kPartyName, held_->roster), Outcome::kDone) << c.label;
+    }
+    bytes[o + kAtCharacter] = c.character;
     bytes[o + kAtClass] = 6;
     bytes[o + kAtAttribute] = 3;
     bytes[o + kAtLevel] = 99;
     bytes[o + kAtMovement] = 7;
     bytes[o + kAtJump] = 200;
-    for (int k = 0; k < kSkillCount; ++k) Put(bytes, SkillAt(slot, k), storedSkills[k]);
+    for (int k = 0; k < kSkillCount; ++k) Put(bytes, SkillAt(c.slot, k), storedSkills[k]);
     WriteFileBytes(kPartyName, bytes);
-    held_ = MakeHeldState();
     file_.accesses.clear();
 
-    // Character and name come from the roster alone; nothing else changes.
+    // The whole record comes from this read; the other slots and the count stay.
     auto expected = std::make_unique<HeldState>(*held_);
-    MemberRecord& member = expected->roster.members[slot];
+    MemberRecord& member = expected->roster.members[c.slot];
+    member.character = c.character;
+    std::memset(member.name, 0, sizeof member.name);
+    std::strcpy(member.name, c.name);
     member.classIndex = 6;
     member.attribute = 3;
     member.level = 99;
@@ -86,15 +112,15 @@ TEST_F(PartyFileTest, ReadMemberTakesTheFirstByteOfEachField) {
     member.jump = 200;
     std::memcpy(member.skills, readSkills, sizeof readSkills);
 
-    ASSERT_EQ(ReadMember(file_, kPartyName, slot, held_->roster), Outcome::kDone) << slot;
-    EXPECT_TRUE(SameHeld(*held_, *expected)) << "slot " << slot;
-    std::vector<Access> reads = {{'r', o + kAtClass, 1},
-                                 {'r', o + kAtAttribute, 1},
-                                 {'r', o + kAtLevel, 1},
-                                 {'r', o + kAtMovement, 1},
-                                 {'r', o + kAtJump, 1}};
-    for (int k = 0; k < kSkillCount; ++k) reads.push_back({'r', SkillAt(slot, k), 1});
-    EXPECT_EQ(file_.accesses, reads) << "slot " << slot;
+    ASSERT_EQ(ReadMember(file_, kPartyName, c.slot, held_->roster), Outcome::kDone) << c.label;
+    EXPECT_EQ(+held_->roster.members[c.slot].character, +c.character) << c.label;
+    EXPECT_STREQ(held_->roster.members[c.slot].name, c.name) << c.label;
+    EXPECT_TRUE(SameHeld(*held_, *expected)) << c.label;
+    std::vector<Access> reads = {{'r', o + kAtCharacter, 1}, {'r', o + kAtClass, 1},
+                                 {'r', o + kAtAttribute, 1}, {'r', o + kAtLevel, 1},
+                                 {'r', o + kAtMovement, 1},  {'r', o + kAtJump, 1}};
+    for (int k = 0; k < kSkillCount; ++k) reads.push_back({'r', SkillAt(c.slot, k), 1});
+    EXPECT_EQ(file_.accesses, reads) << c.label;
   }
 }
 

@@ -614,7 +614,7 @@ class Session {
         faults.failSeekAt = random_.Between(1, 16);
         break;
       case 3:
-        faults.failReadAt = random_.Between(1, 14);
+        faults.failReadAt = random_.Between(1, 15);
         break;
       case 4:
         faults.failWriteAt = random_.Between(1, 12);
@@ -1036,11 +1036,12 @@ class Session {
     const Outcome opened = model.Open(name, OpenMode::kRead);
     if (opened != Outcome::kDone) return opened;
     MemberRecord read = expected_->roster.members[slot];
-    std::uint8_t* const fields[] = {&read.classIndex, &read.attribute, &read.level, &read.movement,
-                                    &read.jump};
-    const int offsets[] = {kAtClass, kAtAttribute, kAtLevel, kAtMovement, kAtJump};
+    // The character as the file holds it now, whatever the roster read found.
+    std::uint8_t* const fields[] = {&read.character, &read.classIndex, &read.attribute,
+                                    &read.level,     &read.movement,   &read.jump};
+    const int offsets[] = {kAtCharacter, kAtClass, kAtAttribute, kAtLevel, kAtMovement, kAtJump};
     Bytes byte;
-    for (int f = 0; f < 5; ++f) {
+    for (int f = 0; f < 6; ++f) {
       if (!model.Read(SlotAt(slot) + offsets[f], 1, byte)) return Outcome::kIoFailed;
       *fields[f] = byte[0];
     }
@@ -1049,6 +1050,7 @@ class Session {
       if (!model.Read(SkillAt(slot, k), 1, byte)) return Outcome::kIoFailed;
       read.skills[k] = byte[0];
     }
+    SetRow(read.name, CharacterName(read.character));
     expected_->roster.members[slot] = read;
     return Outcome::kDone;
   }
