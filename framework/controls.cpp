@@ -50,6 +50,14 @@ int CListCtrl::InsertItem(int item, const char* text) {
   return static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
 }
 
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+  LVITEMA change = {};
+  change.state = state;
+  change.stateMask = mask;
+  return static_cast<BOOL>(
+      Send(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&change)));
+}
+
 BOOL CListCtrl::SetItemText(int item, int subItem, const char* text) {
   LVITEMA cell = {};
   cell.mask = LVIF_TEXT;

@@ -342,6 +342,8 @@ class CListCtrl : public CWnd {
   BOOL DeleteAllItems() { return static_cast<BOOL>(Send(LVM_DELETEALLITEMS, 0, 0)); }
   int GetItemCount() const { return static_cast<int>(Send(LVM_GETITEMCOUNT, 0, 0)); }
   int GetSelectionMark() const { return static_cast<int>(Send(LVM_GETSELECTIONMARK, 0, 0)); }
+  // Item -1 is every row.
+  BOOL SetItemState(int item, UINT state, UINT mask);
   // Returns the previous hot item.
   int SetHotItem(int item) { return static_cast<int>(Send(LVM_SETHOTITEM, item, 0)); }
   int GetHotItem() const { return static_cast<int>(Send(LVM_GETHOTITEM, 0, 0)); }

@@ -17,7 +17,7 @@ const char kChooseMember[] = "メンバーを選んで下さい.";
 // A file the game holds open gets a message that says what to do.
 const FailureTexts kCannotWrite = {"[%s]に書き込めませんでした.",
                                    "[%s]は他のプログラムが使用中のため書き込めませんでした."
-                                   "ヴェルティカを終了してから、もう一度書き込んで下さい."};
+                                   "ヴェルティカを終了してから、もう一度選んで書き込んで下さい."};
 const FailureTexts kCannotRead = {"[%s]を読み込めませんでした.",
                                   "[%s]は他のプログラムが使用中のため読み込めませんでした."
                                   "ヴェルティカを終了してから、もう一度選んで下さい."};
@@ -251,47 +251,47 @@ void CSaveEditorDlg::OnPaint() {
 
 HCURSOR CSaveEditorDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
+// Every handler below keeps one rule: each panel either shows exactly what
+// the file holds for its current target, or it has no current target. So a
+// target is set only once its read has succeeded, and a read that fails
+// ends the target it was for.
+//
+//   event                 read that fails          afterwards
+//   save click            any of its four reads    no current save, no current member
+//   member click          the member               save kept, no current member
+//   basic write           the read-back            no current save, no current member
+//   extended write        any read of the refresh  no current save, no current member
+//   extended write        file gone in the rebuild no current save, no current member
+//
+// Panels left without a target may still show what they showed before; no
+// write can reach a file through them.
 void CSaveEditorDlg::OnNMClickListSave(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
   const int sel = m_listSave.GetSelectionMark();
   if (sel < 0) return;
 
-  m_nCurrentSaveRow = sel;
-  m_nCurrentMemberRow = 0;
-  // A file that cannot be read never becomes the target of a write.
-  if (!ReadBasicData(sel)) {
-    m_nCurrentSaveRow = -1;
-    return;
-  }
-  ShowBasicData();
-
   // The extended panel follows the clicked file in both views: a roster
   // left from another file would put that file's characters into this one.
-  if (!ReadRoster(sel)) {
-    m_nCurrentSaveRow = -1;
-    return;
-  }
+  if (!ReadBasicData(sel)) return DropTargets();
+  ShowBasicData();
+  if (!ReadRoster(sel)) return DropTargets();
   FillMemberList();
-  if (!ReadStage(sel)) {
-    m_nCurrentSaveRow = -1;
-    return;
-  }
+  if (!ReadStage(sel)) return DropTargets();
   m_comboStage.SetCurSel(StageRowForValue(m_catalogue.currentStage));
-  if (!ReadMember(sel, 0)) {
-    m_nCurrentSaveRow = -1;
-    return;
-  }
+  if (!ReadMember(sel, 0)) return DropTargets();
   ShowMember(0);
+  SetCurrentSaveRow(sel);
+  SetCurrentMemberRow(0);
   *pResult = 0;
 }
 
 void CSaveEditorDlg::OnBnClickedWriteBasic() {
   const int cur = m_nCurrentSaveRow;
   if (cur < 0) return;
-  // The edits end up showing what the file holds, or what was last read from
-  // it; a failed write has already been reported once.
+  // A failed write has already been reported once.
   const bool written = WriteBasicData(cur);
-  ReadBasicData(cur, written);
+  const bool readBack = ReadBasicData(cur, written);
   ShowBasicData();
+  if (!readBack) return DropTargets();
   m_listSave.SetFocus();
 }
 
@@ -327,15 +327,16 @@ void CSaveEditorDlg::OnNMClickListMember(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     AfxMessageBox(kChooseMember, MB_OK);
     return;
   }
-  m_nCurrentMemberRow = pos;
+  // Until the member is read, the panel still shows the one before it.
+  if (!ReadMember(cur, pos)) return DropMember();
+  SetCurrentMemberRow(pos);
   m_comboCharacter.EnableWindow(pos != 0);
-  if (!ReadMember(cur, pos)) return;
   ShowMember(pos);
   *pResult = 0;
 }
 
 void CSaveEditorDlg::OnBnClickedWriteExtended() {
-  int cur = m_nCurrentSaveRow;
+  const int cur = m_nCurrentSaveRow;
   if (cur < 0) {
     AfxMessageBox(kChooseSave, MB_OK);
     return;
@@ -357,31 +358,53 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
   char written[kVocabularyRowSize];
   std::memcpy(written, m_catalogue.fileNames[cur], sizeof written);
   BuildCatalogue();
-  cur = -1;
+  int now = -1;
   for (int i = 0; i < m_catalogue.count; ++i) {
     if (std::strcmp(m_catalogue.fileNames[i], written) == 0) {
-      cur = i;
+      now = i;
       break;
     }
   }
-  m_nCurrentSaveRow = cur;
-
-  // What the panel shows is read back; a stage that cannot be read is not
-  // shown as if it were stored.
-  if (cur >= 0) {
-    // Slot 0's level is the party level: the basic panel must not keep
-    // showing the old one.
-    ReadBasicData(cur, !reported);
-    ShowBasicData();
-    const bool stageRead = ReadStage(cur, !reported);
-    m_comboStage.SetCurSel(stageRead ? StageRowForValue(m_catalogue.currentStage) : -1);
-  }
   FillSaveList();
+
+  // Everything shown is read back, the roster too: the game may have saved
+  // since it was read. A read that fails reports once (unless the write has)
+  // and ends the reads; the panels then show the values held, with no target.
+  const bool report = !reported;
+  if (now < 0 && report) ReportFailure(kCannotRead, written, Outcome::kOpenFailed);
+  if (now >= 0) SetCurrentSaveRow(now);
+  const bool read = now >= 0 && ReadBasicData(now, report) && ReadRoster(now, report) &&
+                    ReadStage(now, report) && ReadMember(now, pos, report);
+  // Slot 0's level is the party level: the basic panel must not keep
+  // showing the old one.
+  ShowBasicData();
   FillMemberList();
-  if (cur >= 0) {
-    ReadMember(cur, pos, !reported);
-    ShowMember(pos);
-  }
+  m_comboStage.SetCurSel(read ? StageRowForValue(m_catalogue.currentStage) : -1);
+  ShowMember(pos);
+  if (!read) return DropTargets();
+  SetCurrentMemberRow(pos);  // the refill may have cleared the hot item
+}
+
+void CSaveEditorDlg::SetCurrentSaveRow(int row) {
+  m_nCurrentSaveRow = row;
+  m_listSave.SetHotItem(row);
+}
+
+void CSaveEditorDlg::SetCurrentMemberRow(int row) {
+  m_nCurrentMemberRow = row;
+  m_listMember.SetHotItem(row);
+}
+
+// No row of the list looks chosen while nothing is current.
+void CSaveEditorDlg::DropTargets() {
+  SetCurrentSaveRow(-1);
+  m_listSave.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  DropMember();
+}
+
+void CSaveEditorDlg::DropMember() {
+  SetCurrentMemberRow(-1);
+  m_listMember.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 // --- File operations on catalogue entries ------------------------------------
@@ -468,7 +491,10 @@ Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
 }
 
 void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, int i, Outcome outcome) {
-  const char* name = (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "";
+  ReportFailure(texts, (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "", outcome);
+}
+
+void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, const char* name, Outcome outcome) {
   char message[kVocabularyRowSize + 256];
   std::snprintf(message, sizeof message, outcome == Outcome::kInUse ? texts.inUse : texts.plain,
                 name);

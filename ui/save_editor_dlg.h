@@ -65,6 +65,10 @@ class CSaveEditorDlg : public CDialog {
   void ShowBasicData();
   void ShowMember(int slot);
   void SetCompactView(bool compact);
+  void SetCurrentSaveRow(int row);
+  void SetCurrentMemberRow(int row);
+  void DropTargets();
+  void DropMember();
 
   // The file operations, each on catalogue entry i. A read returns false
   // when the file was not read, and tells the player unless report is false;
@@ -79,6 +83,7 @@ class CSaveEditorDlg : public CDialog {
   Outcome WriteMember(int i, int slot);
 
   void ReportFailure(const FailureTexts& texts, int i, Outcome outcome);
+  void ReportFailure(const FailureTexts& texts, const char* name, Outcome outcome);
   void GetEditText(CEdit& edit, char (&text)[511]);
   void SetEditNumber(CEdit& edit, int value);
 
@@ -114,7 +119,8 @@ class CSaveEditorDlg : public CDialog {
   int m_bExtended = 0;
   Roster m_roster;
 
-  // The current rows, set only by the list clicks; -1 until then.
+  // The current rows, set only by the list clicks and dropped by a read that
+  // fails; -1 while there is none. The lists' hot items follow them.
   int m_nCurrentSaveRow = -1;
   int m_nCurrentMemberRow = -1;
 

@@ -125,6 +125,8 @@ void BoxAnswerer::OnActivate(HWND window) {
   if (!pending_.empty()) {
     answer = pending_.front();
     pending_.pop_front();
+  } else if (policy_) {
+    answer.value = policy_(box);
   }
   box.answer = answer.value;
   seen_.push_back(box);

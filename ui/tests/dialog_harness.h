@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/party_bytes.h"
@@ -44,7 +45,8 @@ struct BoxSeen {
 
 // Answers the boxes that open, in order, with a WM_COMMAND of the given id
 // (IDOK, IDYES, IDNO, IDCANCEL) or with a key (VK_ESCAPE, VK_RETURN) posted
-// to the box. An unexpected box is answered IDCANCEL and recorded.
+// to the box. A box with no answer queued is answered by the policy, if one
+// is set, else IDCANCEL; every box is recorded.
 class BoxAnswerer {
  public:
   BoxAnswerer();
@@ -54,6 +56,8 @@ class BoxAnswerer {
 
   void AnswerCommand(int id) { pending_.push_back({false, id}); }
   void AnswerKey(int key) { pending_.push_back({true, key}); }
+  // The command id for a box seen while nothing is queued.
+  void SetPolicy(std::function<int(const BoxSeen&)> policy) { policy_ = std::move(policy); }
   void SetMainWindow(HWND main) { main_ = main; }
   // The boxes seen since the last call.
   std::vector<BoxSeen> Take();
@@ -70,6 +74,7 @@ class BoxAnswerer {
   HHOOK hook_ = nullptr;
   HWND main_ = nullptr;
   std::deque<Answer> pending_;
+  std::function<int(const BoxSeen&)> policy_;
   std::vector<HWND> answered_;
   std::vector<BoxSeen> seen_;
 };

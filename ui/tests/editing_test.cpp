@@ -454,12 +454,15 @@ TEST(FileInUse, WritesAreReportedAndThePanelShowsWhatTheFileHolds) {
     EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "40");
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 1);
     EXPECT_EQ(dlg.roster().members[0].level, 40);
+    // Nothing could be read back, so nothing is the target any more.
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+    EXPECT_EQ(dlg.currentMemberRow(), -1);
   });
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 3u);
   const std::string inUse = Sjis(
       u8"[party001.dat]は他のプログラムが使用中のため書き込めませんでした."
-      u8"ヴェルティカを終了してから、もう一度書き込んで下さい.");
+      u8"ヴェルティカを終了してから、もう一度選んで書き込んで下さい.");
   EXPECT_EQ(seen[0].text, inUse);
   EXPECT_EQ(seen[2].text, inUse);
   file.ExpectUnchangedElsewhere();
@@ -499,6 +502,41 @@ TEST(FileInUse, AnUnreadableSaveDoesNotBecomeTheTarget) {
     first.ExpectUnchangedElsewhere();
     second.ExpectUnchangedElsewhere();
   }
+}
+
+// A member click while the game holds the file: the member clicked must not
+// become the target while the panel still shows the one before.
+TEST(FileInUse, AMemberThatCannotBeReadNeverBecomesTheTarget) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  Watched file(game, "party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    {
+      HeldOpen held(game.SavePath("party001.dat"));
+      boxes.AnswerCommand(IDOK);
+      ClickListRow(window, IDC_LIST_MEMBER, 2);
+    }
+    EXPECT_EQ(dlg.currentSaveRow(), 0);
+    EXPECT_EQ(dlg.currentMemberRow(), -1);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");  // still member 1's
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    // Read again, the member becomes the target.
+    ClickListRow(window, IDC_LIST_MEMBER, 2);
+    EXPECT_EQ(dlg.currentMemberRow(), 2);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "99");
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, Sjis(u8"[party001.dat]は他のプログラムが使用中のため読み込めませんでした."
+                               u8"ヴェルティカを終了してから、もう一度選んで下さい."));
+  EXPECT_EQ(seen[1].text, Sjis(u8"メンバーを選んで下さい."));
+  file.ExpectUnchangedElsewhere();
 }
 
 TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
