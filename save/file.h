@@ -9,9 +9,27 @@ enum class OpenMode { kRead, kWrite, kReadWrite };
 
 enum class OpenStatus {
   kOk,
-  kInUse,   // another process holds the file open (sharing violation)
-  kFailed,  // missing, a folder, no access, ...
+  kInUse,         // another process holds the file open (sharing violation)
+  kReadOnly,      // a write mode on a file marked read-only
+  kAccessDenied,  // the system refused the mode for another reason
+  kFailed,        // missing, a folder, ...
 };
+
+// What a failed open tells, in terms both platforms share.
+enum class OpenError {
+  kSharing,  // ERROR_SHARING_VIOLATION; the lock is taken on POSIX
+  kDenied,   // ERROR_ACCESS_DENIED; EACCES, EPERM or EROFS on POSIX
+  kOther,
+};
+// What the file's attributes say, looked up after the failure: a file
+// marked read-only is FILE_ATTRIBUTE_READONLY on Windows, and on POSIX a
+// regular file that nobody may write.
+enum class FileState { kUnknown, kFolder, kFile, kReadOnlyFile };
+
+// The status of an open that failed. The players' fix differs: a read-only
+// mark they can clear themselves, a refusal needs the program started
+// another way.
+OpenStatus FailedOpenStatus(OpenError error, FileState state, OpenMode mode);
 
 class FileAccess {
  public:

@@ -10,6 +10,27 @@
 
 namespace {
 
+OpenError ErrorOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return OpenError::kDenied;
+    default:
+      return OpenError::kOther;
+  }
+}
+
+// Only asked after a failed open. POSIX has no read-only mark: a file that
+// nobody may write stands for one.
+FileState StateOf(const char* name) {
+  struct stat info;
+  if (::stat(name, &info) != 0) return FileState::kUnknown;
+  if (S_ISDIR(info.st_mode)) return FileState::kFolder;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileState::kFile
+                                                        : FileState::kReadOnlyFile;
+}
+
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
@@ -33,7 +54,11 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
   do {
     fd = ::open(name, OpenFlags(mode) | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenStatus::kFailed;
+  if (fd < 0) {
+    const OpenError error = ErrorOf(errno);
+    return FailedOpenStatus(
+        error, error == OpenError::kDenied ? StateOf(name) : FileState::kUnknown, mode);
+  }
 
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -42,9 +67,9 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
   }
   // An exclusive lock stands in for Windows' share mode 0.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool inUse = errno == EWOULDBLOCK;
+    const OpenError error = errno == EWOULDBLOCK ? OpenError::kSharing : OpenError::kOther;
     ::close(fd);
-    return inUse ? OpenStatus::kInUse : OpenStatus::kFailed;
+    return FailedOpenStatus(error, FileState::kUnknown, mode);
   }
   fd_ = fd;
   // The fstat of the type check also told the length: one call less per open.

@@ -16,6 +16,26 @@ DWORD DesiredAccess(OpenMode mode) {
   return GENERIC_READ;
 }
 
+// Only asked after a failed open: the attributes tell a read-only save
+// from a folder the player may not write to.
+FileState StateOf(const char* name) {
+  const DWORD attributes = ::GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileState::kUnknown;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::kFolder;
+  return (attributes & FILE_ATTRIBUTE_READONLY) ? FileState::kReadOnlyFile : FileState::kFile;
+}
+
+OpenStatus StatusAfterFailure(const char* name, OpenMode mode, DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+      return FailedOpenStatus(OpenError::kSharing, FileState::kUnknown, mode);
+    case ERROR_ACCESS_DENIED:
+      return FailedOpenStatus(OpenError::kDenied, StateOf(name), mode);
+    default:
+      return FailedOpenStatus(OpenError::kOther, FileState::kUnknown, mode);
+  }
+}
+
 // Windows does not read or write more than a DWORD's worth at once.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
@@ -29,9 +49,7 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
   // never creates or truncates; a folder fails to open without backup semantics.
   HANDLE handle = ::CreateFileA(name, DesiredAccess(mode), 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return ::GetLastError() == ERROR_SHARING_VIOLATION ? OpenStatus::kInUse : OpenStatus::kFailed;
-  }
+  if (handle == INVALID_HANDLE_VALUE) return StatusAfterFailure(name, mode, ::GetLastError());
   handle_ = handle;
   return OpenStatus::kOk;
 }

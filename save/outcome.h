@@ -2,14 +2,16 @@
 #pragma once
 
 enum class Outcome {
-  kDone,         // the file was opened and every step succeeded
-  kInUse,        // another program holds the file open
-  kOpenFailed,   // missing, a folder, or no access in the operation's mode
-  kTooShort,     // shorter than the layout; nothing read or written
-  kIoFailed,     // a seek, read or write failed after the open
-  kRefused,      // member write: the character rule refused the row
-  kDeclined,     // member write: the player did not confirm
-  kNoSelection,  // no stage row to write, or a slot or entry outside its table
+  kDone,          // the file was opened and every step succeeded
+  kInUse,         // another program holds the file open
+  kReadOnly,      // the operation's mode writes, and the file is marked read-only
+  kAccessDenied,  // the system refused the operation's mode
+  kOpenFailed,    // missing, a folder, or any other failed open
+  kTooShort,      // shorter than the layout; nothing read or written
+  kIoFailed,      // a seek, read or write failed after the open
+  kRefused,       // member write: the character rule refused the row
+  kDeclined,      // member write: the player did not confirm
+  kNoSelection,   // no stage row to write, or a slot or entry outside its table
 };
 
 // True when the operation read or wrote what it was asked to.

@@ -11,6 +11,10 @@ Outcome OpenPartyFile(FileAccess& file, const char* name, OpenMode mode) {
       break;
     case OpenStatus::kInUse:
       return Outcome::kInUse;
+    case OpenStatus::kReadOnly:
+      return Outcome::kReadOnly;
+    case OpenStatus::kAccessDenied:
+      return Outcome::kAccessDenied;
     case OpenStatus::kFailed:
       return Outcome::kOpenFailed;
   }

@@ -88,6 +88,10 @@ const char* OutcomeName(Outcome outcome) {
       return "kDone";
     case Outcome::kInUse:
       return "kInUse";
+    case Outcome::kReadOnly:
+      return "kReadOnly";
+    case Outcome::kAccessDenied:
+      return "kAccessDenied";
     case Outcome::kOpenFailed:
       return "kOpenFailed";
     case Outcome::kTooShort:
