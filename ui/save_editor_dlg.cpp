@@ -14,13 +14,28 @@ const char kCompactButtonText[] = "拡張";
 const char kExpandedButtonText[] = "基本";
 const char kChooseSave[] = "データを選んで下さい.";
 const char kChooseMember[] = "メンバーを選んで下さい.";
-// A file the game holds open gets a message that says what to do.
-const FailureTexts kCannotWrite = {"[%s]に書き込めませんでした.",
-                                   "[%s]は他のプログラムが使用中のため書き込めませんでした."
-                                   "ヴェルティカを終了してから、もう一度選んで書き込んで下さい."};
-const FailureTexts kCannotRead = {"[%s]を読み込めませんでした.",
-                                  "[%s]は他のプログラムが使用中のため読み込めませんでした."
-                                  "ヴェルティカを終了してから、もう一度選んで下さい."};
+// A failure the player can do something about says what. After any of them
+// no save is current, so each ends with choosing the save again. A read
+// fails on these too: choosing a save opens it for writing as well.
+const FailureTexts kCannotWrite = {
+    "[%s]に書き込めませんでした.",
+    "[%s]は他のプログラムが使用中のため書き込めませんでした."
+    "ヴェルティカを終了してから、もう一度選んで書き込んで下さい.",
+    "[%s]は読み取り専用のため書き込めませんでした."
+    "ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで書き込んで下さい.",
+    "Windowsがゆらりんに[%s]への書き込みを許可しませんでした."
+    "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
+    "もう一度選んで書き込んで下さい."
+    "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい."};
+const FailureTexts kCannotRead = {
+    "[%s]を読み込めませんでした.",
+    "[%s]は他のプログラムが使用中のため読み込めませんでした."
+    "ヴェルティカを終了してから、もう一度選んで下さい.",
+    "[%s]は読み取り専用のため開けませんでした."
+    "ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで下さい.",
+    "Windowsがゆらりんに[%s]を開くことを許可しませんでした."
+    "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
+    "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい."};
 const char kControlFontFace[] = "ＭＳ ゴシック";
 constexpr int kControlFontSize = 110;  // tenths of a point
 
@@ -495,9 +510,23 @@ void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, int i, Outcome out
 }
 
 void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, const char* name, Outcome outcome) {
-  char message[kVocabularyRowSize + 256];
-  std::snprintf(message, sizeof message, outcome == Outcome::kInUse ? texts.inUse : texts.plain,
-                name);
+  const char* text = texts.plain;
+  switch (outcome) {
+    case Outcome::kInUse:
+      text = texts.inUse;
+      break;
+    case Outcome::kReadOnly:
+      text = texts.readOnly;
+      break;
+    case Outcome::kAccessDenied:
+      text = texts.accessDenied;
+      break;
+    default:
+      break;
+  }
+  // Room for the longest text (about 210 bytes) around the longest name.
+  char message[kVocabularyRowSize + 512];
+  std::snprintf(message, sizeof message, text, name);
   AfxMessageBox(message, MB_OK);
 }
 

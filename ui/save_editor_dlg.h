@@ -12,11 +12,15 @@ inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;
 inline constexpr int kMoneySpinStep = 100;
 
-// The message for a file that could not be read or written: plain, or for a
-// file another program holds open.
+// The message for a file that could not be read or written, each with a %s
+// for the file's name: plain, or one that says what to do about a file
+// another program holds open, a file marked read-only, or a file that the
+// system does not let this program write.
 struct FailureTexts {
   const char* plain;
   const char* inUse;
+  const char* readOnly;
+  const char* accessDenied;
 };
 
 class CSaveEditorDlg : public CDialog {

@@ -1,0 +1,135 @@
+// What the window says when the system refuses a save: marked read-only, or
+// not to be written by this program. Wine run as root writes through both, so
+// the refusal is played by a FileAccess over the real CFile; the CFile itself
+// is tested for them as an ordinary user (save_access_user).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "save/file.h"
+#include "testsupport/sjis.h"
+#include "ui/resource.h"
+#include "ui/save_editor_dlg.h"
+#include "ui/tests/dialog_harness.h"
+
+namespace {
+
+// Opens of one save in a mode that writes fail with the refusal, as they do
+// for a read-only file or one under Program Files; reads go through.
+class RefusingFile final : public FileAccess {
+ public:
+  OpenStatus refusal = OpenStatus::kOk;  // kOk refuses nothing
+  std::string refused;                   // the save's file name
+
+  OpenStatus Open(const char* name, OpenMode mode) override {
+    const std::size_t length = std::strlen(name);
+    const bool match = length >= refused.size() &&
+                       std::strcmp(name + length - refused.size(), refused.c_str()) == 0;
+    if (refusal != OpenStatus::kOk && mode != OpenMode::kRead && match) {
+      ++refusals;
+      return refusal;
+    }
+    return file_.Open(name, mode);
+  }
+  std::int64_t Length() override { return file_.Length(); }
+  bool Seek(std::int64_t offset) override { return file_.Seek(offset); }
+  std::int64_t Read(void* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+  bool Write(const void* buffer, std::size_t size) override { return file_.Write(buffer, size); }
+  void Close() override { file_.Close(); }
+  bool IsOpen() const override { return file_.IsOpen(); }
+
+  int refusals = 0;
+
+ private:
+  CFile file_;
+};
+
+// How the player meets the refusal: choosing the save (its reads open it for
+// writing too), or writing after the save was chosen.
+enum class Step { kChoose, kWriteBasic, kWriteExtended };
+
+const char kReadOnlyRead[] =
+    u8"[party002.dat]は読み取り専用のため開けませんでした."
+    u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで下さい.";
+const char kReadOnlyWrite[] =
+    u8"[party002.dat]は読み取り専用のため書き込めませんでした."
+    u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで書き込んで下さい"
+    u8".";
+const char kDeniedRead[] =
+    u8"Windowsがゆらりんに[party002.dat]を開くことを許可しませんでした."
+    u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
+    u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+const char kDeniedWrite[] =
+    u8"Windowsがゆらりんに[party002.dat]への書き込みを許可しませんでした."
+    u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
+    u8"もう一度選んで書き込んで下さい."
+    u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+
+TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
+  struct Case {
+    OpenStatus refusal;
+    Step step;
+    const char* message;
+  };
+  const Case cases[] = {
+      {OpenStatus::kReadOnly, Step::kChoose, kReadOnlyRead},
+      {OpenStatus::kReadOnly, Step::kWriteBasic, kReadOnlyWrite},
+      {OpenStatus::kReadOnly, Step::kWriteExtended, kReadOnlyWrite},
+      {OpenStatus::kAccessDenied, Step::kChoose, kDeniedRead},
+      {OpenStatus::kAccessDenied, Step::kWriteBasic, kDeniedWrite},
+      {OpenStatus::kAccessDenied, Step::kWriteExtended, kDeniedWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "refusal " << static_cast<int>(c.refusal) << ", step "
+                                    << static_cast<int>(c.step));
+    GameFolder game;
+    PartyBytes first(2048, 1), second(2048, 2);
+    first.Money(100).Member(0, 1, 2, 3, 40, 6, 5);
+    second.Money(200).Member(0, 3, 6, 6, 12, 3, 2);
+    game.WriteSave("party001.dat", first.bytes);
+    game.WriteSave("party002.dat", second.bytes);
+    RefusingFile file;
+    file.refused = "party002.dat";
+    BoxAnswerer boxes;
+    CSaveEditorDlg dlg(nullptr, nullptr, nullptr, &file);
+    RunModal(dlg, [&](HWND window) {
+      if (c.step == Step::kWriteExtended) ClickButton(window, IDC_BUTTON_EXTEND);
+      if (c.step != Step::kChoose) ClickListRow(window, IDC_LIST_SAVE, 1);
+      file.refusal = c.refusal;
+      switch (c.step) {
+        case Step::kChoose:
+          boxes.AnswerCommand(IDOK);
+          ClickListRow(window, IDC_LIST_SAVE, 1);
+          break;
+        case Step::kWriteBasic:
+          SetText(window, IDC_EDIT_MONEY, "5000");
+          boxes.AnswerCommand(IDOK);
+          ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+          break;
+        case Step::kWriteExtended:
+          SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+          boxes.AnswerCommand(IDYES);  // the question comes before the open
+          boxes.AnswerCommand(IDOK);
+          ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+          break;
+      }
+      EXPECT_TRUE(boxes.AllAnswered());
+      EXPECT_EQ(dlg.currentSaveRow(), -1);
+      EXPECT_EQ(dlg.currentMemberRow(), -1);
+    });
+    EXPECT_GT(file.refusals, 0);
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_FALSE(seen.empty());
+    // One message only: the reads that follow a failed write do not repeat it.
+    EXPECT_EQ(seen.back().text, Sjis(c.message));
+    EXPECT_EQ(seen.size(), c.step == Step::kWriteExtended ? 2u : 1u);
+    EXPECT_EQ(game.ReadSave("party002.dat"), second.bytes);
+    EXPECT_EQ(game.ReadSave("party001.dat"), first.bytes);
+  }
+}
+
+}  // namespace
