@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/main_window.h"
 #include "ui/save_editor_dlg.h"
 
 CSaveEditorApp theApp;
@@ -22,8 +23,8 @@ BOOL CSaveEditorApp::InitInstance() {
   // Discovery and the catalogue build run in the constructor, before the
   // window exists; declining to look for the game ends the process there.
   CSaveEditorDlg dlg;
-  m_pMainWnd = &dlg;
-  dlg.DoModal();
-  m_pMainWnd = nullptr;
+  m_nExitStatus = RunMainWindow(*this, dlg);
   return FALSE;
 }
+
+int CSaveEditorApp::ExitInstance() { return m_nExitStatus; }

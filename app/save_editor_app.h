@@ -9,9 +9,13 @@ class CSaveEditorApp : public CWinApp {
   ~CSaveEditorApp() override;
 
   BOOL InitInstance() override;
+  int ExitInstance() override;
 
  protected:
   DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nExitStatus = 0;
 };
 
 extern CSaveEditorApp theApp;

@@ -37,6 +37,8 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
+int CWinApp::ExitInstance() { return 0; }
+
 void CWinApp::OnHelp() {}
 
 void AfxWinInit(HINSTANCE instance) {

@@ -410,6 +410,9 @@ class CWinApp : public CCmdTarget {
 
   // Base: TRUE. The entry point ends the process when it returns.
   virtual BOOL InitInstance();
+  // Base: 0. Called by the entry point after InitInstance; the process ends
+  // with its result as the exit status.
+  virtual int ExitInstance();
   HICON LoadIcon(UINT id) const { return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(id)); }
 
   // The standard help command; there is no help file, so it shows nothing.

@@ -9,5 +9,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // No message loop of our own: the program's work is the modal dialog that
   // InitInstance runs, and it returns FALSE when that has closed.
   app->InitInstance();
-  return 0;
+  return app->ExitInstance();
 }

@@ -1,5 +1,5 @@
 // A windowed program on the framework's entry point: it reports what
-// InitInstance found and ends by returning FALSE.
+// InitInstance found, returns FALSE, and ends with ExitInstance's status.
 #include <cstdio>
 
 #include "framework/framework.h"
@@ -13,6 +13,7 @@ class ProbeApp : public CWinApp {
     std::fflush(stdout);
     return FALSE;
   }
+  int ExitInstance() override { return 5; }
 };
 
 ProbeApp theApp;
