@@ -12,6 +12,11 @@
 # the registry files, which Wine rewrites, as copies of the user's own. The
 # user's own wineserver serves it.
 #
+# Where nobody can reach no folder on the prefix's file system (a build
+# folder under /root, /tmp elsewhere), the program runs as root without the
+# capabilities that override file permissions instead, which holds root to
+# them as it holds any owner; a line says so.
+#
 # usage: as_user.sh <Wine loader, or - for a native program> <program> [arguments...]
 set -uo pipefail
 loader=$1 program=$2
@@ -27,6 +32,7 @@ if id nobody >/dev/null 2>&1; then
   uid=$(id -u nobody) gid=$(id -g nobody)
 fi
 as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+as_root_held=(setpriv "--bounding-set=-dac_override,-dac_read_search,-fowner")
 
 work=
 prefix=
@@ -40,24 +46,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# make_work <folder>: a folder of the user's inside <folder>, if the user
-# can reach it there.
+# make_work <folder>...: a folder of the user's inside the first of the
+# folders where the user can reach it.
 make_work() {
-  local dir
-  dir=$(mktemp -d "$1/yrrn-user.XXXXXX" 2>/dev/null) || return 1
-  chmod 755 "$dir" && chown "$uid:$gid" "$dir"
-  if ! "${as_user[@]}" test -w "$dir"; then
+  local parent dir
+  for parent in "$@"; do
+    dir=$(mktemp -d "$parent/yrrn-user.XXXXXX" 2>/dev/null) || continue
+    chmod 755 "$dir" && chown "$uid:$gid" "$dir"
+    if "${as_user[@]}" test -w "$dir"; then
+      work=$dir
+      return 0
+    fi
     rm -rf "$dir"
-    return 1
-  fi
-  work=$dir
+  done
+  return 1
+}
+
+# Without such a folder: root, held to the permissions, in a folder of root's.
+hold_root() {
+  echo "note: user $uid cannot reach a folder on the file system of ${1}; running as root" \
+    "without the capabilities that override file permissions"
+  as_user=("${as_root_held[@]}")
+  uid=0 gid=0
+  work=$(mktemp -d "$1/yrrn-user.XXXXXX") || exit 1
 }
 
 if [ "$loader" = - ]; then
-  if ! make_work "${TMPDIR:-/tmp}"; then
-    echo "error: no temporary folder that user $uid can reach" >&2
-    exit 1
-  fi
+  make_work "${TMPDIR:-/tmp}" || hold_root "${TMPDIR:-/tmp}"
 else
   source_prefix=${WINEPREFIX:-$HOME/.wine}
   if [ ! -f "$source_prefix/system.reg" ]; then
@@ -65,14 +80,11 @@ else
     exit 1
   fi
   # Hard links need the same file system.
-  for parent in "$(dirname "$source_prefix")" "${TMPDIR:-/tmp}"; do
-    [ "$(stat -c %d "$parent")" = "$(stat -c %d "$source_prefix")" ] || continue
-    make_work "$parent" && break
-  done
-  if [ -z "$work" ]; then
-    echo "error: no folder on the file system of $source_prefix that user $uid can reach" >&2
-    exit 1
+  parents=("$(dirname "$source_prefix")")
+  if [ "$(stat -c %d "${TMPDIR:-/tmp}")" = "$(stat -c %d "$source_prefix")" ]; then
+    parents+=("${TMPDIR:-/tmp}")
   fi
+  make_work "${parents[@]}" || hold_root "$(dirname "$source_prefix")"
   prefix=$work/prefix
   cp -al "$source_prefix" "$prefix" || exit 1
   # Not the root server's lock; the registry as copies of the user's own.
