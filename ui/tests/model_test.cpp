@@ -398,6 +398,7 @@ class Runner {
   void Perform(int index, const Step& step) {
     Expected expected;
     std::vector<std::string> loaded;  // panels the step must show from the file
+    problem_.clear();
     const std::string what = Do(step, expected, loaded);
     failure_.log.push_back(what);
     Check(index, [&] {
@@ -431,10 +432,14 @@ class Runner {
         SelectCombo(window_, id, row);
         return "pick row " + std::to_string(row) + " of combo " + std::to_string(id);
       }
-      case Kind::kToggleView:
+      case Kind::kToggleView: {
+        // The toggle reads nothing: every panel goes on showing what it showed.
+        const std::vector<std::string> before = Shown();
         ClickButton(window_, IDC_BUTTON_EXTEND);
         extended_ = !extended_;
+        Expect(Shown() == before, "the view change changed what a panel shows");
         return extended_ ? "toggle to the expanded view" : "toggle to the compact view";
+      }
       case Kind::kWriteBasic:
         return WriteBasic(expected, loaded);
       case Kind::kWriteExtended:
@@ -745,7 +750,6 @@ class Runner {
   // --- checks ---
   template <class Body>
   void Check(int step, Body body) {
-    problem_.clear();
     body();
     if (!problem_.empty() && !failure_.failed()) {
       failure_.step = step;
@@ -807,6 +811,29 @@ class Runner {
              "current member row " + std::to_string(dlg_->currentMemberRow()) +
                  ", the model says " + std::to_string(member_));
     }
+    // The rows the lists mark as current are the targets.
+    Expect(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETHOTITEM, 0, 0) == saveRow_,
+           "the save list marks another row as current");
+    if (saveRow_ >= 0) {
+      Expect(SendDlgItemMessageA(window_, IDC_LIST_MEMBER, LVM_GETHOTITEM, 0, 0) == member_,
+             "the member list marks another row as current");
+    } else {
+      Expect(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETSELECTEDCOUNT, 0, 0) == 0,
+             "a save row looks chosen while none is current");
+    }
+  }
+
+  // Every value the panels show, for comparing before and after a step.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (int id : kBasicEdits) shown.push_back(GetText(window_, id));
+    for (int id : kMemberEdits) shown.push_back(GetText(window_, id));
+    for (int id : kCombos) shown.push_back(std::to_string(ComboSelection(window_, id)));
+    for (int list : {IDC_LIST_SAVE, IDC_LIST_MEMBER}) {
+      const int rows = static_cast<int>(SendDlgItemMessageA(window_, list, LVM_GETITEMCOUNT, 0, 0));
+      for (int i = 0; i < rows; ++i) shown.push_back(ListText(window_, list, i));
+    }
+    return shown;
   }
 
   void ExpectNumber(int id, int value, const char* what) {
@@ -934,7 +961,7 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 TEST(WindowModel, EveryWriteGoesOnlyToTheTargetShown) {
-  const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 40);
+  const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 50);
   const int steps = EnvNumber("YRRN_MODEL_STEPS", 60);
   const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
   const auto start = std::chrono::steady_clock::now();
