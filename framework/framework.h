@@ -209,6 +209,8 @@ class CMenu {
   BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
     return ::AppendMenuA(m_hMenu, flags, id, text);
   }
+  // Returns the item's previous state, or -1 when there is no such item.
+  UINT EnableMenuItem(UINT id, UINT enable) { return ::EnableMenuItem(m_hMenu, id, enable); }
 
   HMENU m_hMenu = nullptr;
 };
@@ -307,6 +309,11 @@ class CDialog : public CWnd {
   // IDOK: UpdateData(TRUE), then EndDialog(IDOK). IDCANCEL: EndDialog(IDCANCEL).
   virtual void OnOK();
   virtual void OnCancel();
+
+  // A message of the modal loop for this dialog or one of its controls,
+  // before the dialog manager sees it (keys included); TRUE when handled.
+  // Base: FALSE.
+  virtual BOOL PreTranslateMessage(MSG* msg);
 
   // The one dialog procedure of every CDialog.
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

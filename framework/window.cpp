@@ -78,6 +78,27 @@ END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
+namespace {
+
+// The innermost modal dialog of the thread, and the one message filter that
+// hands it the messages of its loop: the dialog manager's loop offers them
+// to WH_MSGFILTER hooks only.
+CDialog* modalDialog = nullptr;
+HHOOK messageFilter = nullptr;
+
+LRESULT CALLBACK FilterMessage(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && modalDialog != nullptr && modalDialog->m_hWnd != nullptr) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    // A message box's own loop runs here too; its messages are not ours.
+    if (msg->hwnd == modalDialog->m_hWnd || ::IsChild(modalDialog->m_hWnd, msg->hwnd)) {
+      if (modalDialog->PreTranslateMessage(msg)) return TRUE;
+    }
+  }
+  return ::CallNextHookEx(messageFilter, code, wParam, lParam);
+}
+
+}  // namespace
+
 INT_PTR CDialog::DoModal() {
   HWND owner = nullptr;
   if (m_pParentWnd != nullptr) {
@@ -85,11 +106,25 @@ INT_PTR CDialog::DoModal() {
   } else if (CWnd* main = AfxGetMainWnd(); main != nullptr && main != this) {
     owner = main->m_hWnd;
   }
+  CDialog* const outer = modalDialog;
+  modalDialog = this;
+  const bool outermost = messageFilter == nullptr;
+  if (outermost) {
+    messageFilter =
+        ::SetWindowsHookExA(WH_MSGFILTER, &FilterMessage, nullptr, ::GetCurrentThreadId());
+  }
   INT_PTR result = ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
                                      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  if (outermost && messageFilter != nullptr) {
+    ::UnhookWindowsHookEx(messageFilter);
+    messageFilter = nullptr;
+  }
+  modalDialog = outer;
   m_hWnd = nullptr;
   return result;
 }
+
+BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);

@@ -12,6 +12,7 @@ enum class Outcome {
   kRefused,       // member write: the character rule refused the row
   kDeclined,      // member write: the player did not confirm
   kNoSelection,   // no stage row to write, or a slot or entry outside its table
+  kChanged,       // undo: the file no longer holds what was written
 };
 
 // True when the operation read or wrote what it was asked to.

@@ -15,6 +15,7 @@
 // Command of the about item in the system menu; its low four bits are clear,
 // as the system reserves them.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_UNDO 0x0020
 
 // Basic-data panel.
 #define IDC_LIST_SAVE 1001

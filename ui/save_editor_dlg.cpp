@@ -36,6 +36,10 @@ const FailureTexts kCannotRead = {
     "Windowsがゆらりんに[%s]を開くことを許可しませんでした."
     "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
     "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい."};
+// An undo refused because the file has changed since the write.
+const char kChangedSince[] = "[%s]は書き込んだ後に変更されているため元に戻せません.";
+const FailureTexts kCannotUndo = {kChangedSince, kChangedSince, kChangedSince, kChangedSince};
+const char kUndoItem[] = "元に戻す\tCtrl+Z";
 const char kControlFontFace[] = "ＭＳ ゴシック";
 constexpr int kControlFontSize = 110;  // tenths of a point
 
@@ -80,7 +84,8 @@ CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, Director
     : CDialog(IDD_YRRN_DIALOG, pParent),
       m_startup(startup != nullptr ? startup : &m_startupPlatform),
       m_directory(directory != nullptr ? directory : &m_directoryLister),
-      m_fileAccess(file != nullptr ? file : &m_file) {
+      m_fileAccess(file != nullptr ? file : &m_file),
+      m_recorder(*m_fileAccess) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   m_bExtended = 0;
   DiscoverGameFolder();
@@ -145,6 +150,8 @@ void CSaveEditorDlg::AddAboutItem() {
   if (!AfxLoadString(IDS_ABOUTBOX, text, sizeof text) || text[0] == '\0') return;
   menu->AppendMenu(MF_SEPARATOR);
   menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, text);
+  // Greyed until a write is remembered.
+  menu->AppendMenu(MF_STRING | MF_GRAYED, IDM_UNDO, kUndoItem);
 }
 
 void CSaveEditorDlg::InitListColumns() {
@@ -243,6 +250,8 @@ void CSaveEditorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about;
     about.DoModal();
+  } else if ((nID & 0xFFF0) == IDM_UNDO) {
+    OnUndo();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -303,7 +312,9 @@ void CSaveEditorDlg::OnBnClickedWriteBasic() {
   const int cur = m_nCurrentSaveRow;
   if (cur < 0) return;
   // A failed write has already been reported once.
+  m_recorder.Begin(m_catalogue.fileNames[cur], WriteKind::kBasic, 0, "");
   const bool written = WriteBasicData(cur);
+  RememberWrite();
   const bool readBack = ReadBasicData(cur, written);
   ShowBasicData();
   if (!readBack) return DropTargets();
@@ -364,18 +375,28 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
 
   // The question covers everything shown, the stage included: a refused or
   // declined member write stores nothing at all.
+  m_recorder.Begin(m_catalogue.fileNames[cur], WriteKind::kMember, pos, m_roster.members[pos].name);
   const Outcome member = WriteMember(cur, pos);
   bool reported = !Succeeded(member) && member != Outcome::kRefused &&
                   member != Outcome::kDeclined && member != Outcome::kNoSelection;
   if (Succeeded(member) && !WriteStage(cur)) reported = true;
 
-  // The rebuild may reorder the folder's files: keep following the one written.
-  char written[kVocabularyRowSize];
-  std::memcpy(written, m_catalogue.fileNames[cur], sizeof written);
+  RememberWrite();
+  Refresh(m_catalogue.fileNames[cur], pos, !reported);
+}
+
+// After an extended write or an undo: the folder listed again, and every
+// panel read back for the save followed (by name: the rebuild may reorder
+// the folder's files) and member pos (none when below 0). A read that fails
+// reports once, if report, and ends the reads; the panels then show the
+// values held, with no target.
+void CSaveEditorDlg::Refresh(const char* followed, int pos, bool report) {
+  char name[kVocabularyRowSize];
+  std::memcpy(name, followed, sizeof name);
   BuildCatalogue();
   int now = -1;
   for (int i = 0; i < m_catalogue.count; ++i) {
-    if (std::strcmp(m_catalogue.fileNames[i], written) == 0) {
+    if (std::strcmp(m_catalogue.fileNames[i], name) == 0) {
       now = i;
       break;
     }
@@ -383,13 +404,11 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
   FillSaveList();
 
   // Everything shown is read back, the roster too: the game may have saved
-  // since it was read. A read that fails reports once (unless the write has)
-  // and ends the reads; the panels then show the values held, with no target.
-  const bool report = !reported;
-  if (now < 0 && report) ReportFailure(kCannotRead, written, Outcome::kOpenFailed);
+  // since it was read.
+  if (now < 0 && report) ReportFailure(kCannotRead, name, Outcome::kOpenFailed);
   if (now >= 0) SetCurrentSaveRow(now);
   const bool read = now >= 0 && ReadBasicData(now, report) && ReadRoster(now, report) &&
-                    ReadStage(now, report) && ReadMember(now, pos, report);
+                    ReadStage(now, report) && (pos < 0 || ReadMember(now, pos, report));
   // Slot 0's level is the party level: the basic panel must not keep
   // showing the old one.
   ShowBasicData();
@@ -398,6 +417,77 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
   ShowMember(pos);
   if (!read) return DropTargets();
   SetCurrentMemberRow(pos);  // the refill may have cleared the hot item
+}
+
+// Puts back what the newest remembered write replaced, once the player
+// agrees and only if the file is as that write left it.
+void CSaveEditorDlg::OnUndo() {
+  if (m_history.Empty()) return;
+  const WriteRecord& record = m_history.Newest();
+  char question[kVocabularyRowSize * 3];
+  DescribeUndo(record, question, sizeof question);
+  if (AfxMessageBox(question, MB_YESNO) != IDYES) return;
+
+  char name[kVocabularyRowSize];
+  std::memcpy(name, record.fileName, sizeof name);
+  const Outcome outcome = UndoWrite(m_recorder, record);
+  switch (outcome) {
+    case Outcome::kDone:
+      m_history.DropNewest();
+      break;
+    case Outcome::kChanged:
+      // What the game or another program wrote since stays; so do older
+      // writes of this file, which lie beneath it.
+      ReportFailure(kCannotUndo, name, outcome);
+      m_history.DropNewestFile();
+      break;
+    case Outcome::kInUse:
+    case Outcome::kReadOnly:
+    case Outcome::kAccessDenied:
+      ReportFailure(kCannotWrite, name, outcome);  // the player can mend these and try again
+      break;
+    default:
+      ReportFailure(kCannotWrite, name, outcome);
+      m_history.DropNewest();
+  }
+  UpdateUndoItem();
+
+  // The current save and member stay as they were, if they still exist.
+  if (m_nCurrentSaveRow < 0) {
+    BuildCatalogue();
+    FillSaveList();
+    return;
+  }
+  char current[kVocabularyRowSize];
+  std::memcpy(current, m_catalogue.fileNames[m_nCurrentSaveRow], sizeof current);
+  Refresh(current, m_nCurrentMemberRow, outcome == Outcome::kDone);
+}
+
+void CSaveEditorDlg::RememberWrite() {
+  WriteRecord record;
+  if (!m_recorder.Finish(record)) return;
+  m_history.Push(record);
+  UpdateUndoItem();
+}
+
+void CSaveEditorDlg::UpdateUndoItem() {
+  CMenu* menu = GetSystemMenu(FALSE);
+  if (menu == nullptr) return;
+  menu->EnableMenuItem(IDM_UNDO, MF_BYCOMMAND | (m_history.Empty() ? MF_GRAYED : MF_ENABLED));
+}
+
+// Ctrl+Z undoes a write, except in an edit, where it undoes the typing.
+BOOL CSaveEditorDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == 'Z' &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) != 0 && (::GetKeyState(VK_MENU) & 0x8000) == 0) {
+    char className[16] = {};
+    ::GetClassNameA(msg->hwnd, className, sizeof className);
+    if (::lstrcmpiA(className, "Edit") != 0) {
+      OnUndo();
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
 }
 
 void CSaveEditorDlg::SetCurrentSaveRow(int row) {
@@ -447,14 +537,14 @@ bool CSaveEditorDlg::WriteBasicData(int i) {
   GetEditText(m_editSearch, search);
   GetEditText(m_editMoney, money);
   GetEditText(m_editLevel, level);
-  const Outcome outcome = ::WriteBasicData(*m_fileAccess, m_catalogue.fileNames[i],
+  const Outcome outcome = ::WriteBasicData(m_recorder, m_catalogue.fileNames[i],
                                            BasicTexts{search, money, level}, m_basicData);
   if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
   return Succeeded(outcome);
 }
 
 bool CSaveEditorDlg::WriteStage(int i) {
-  const Outcome outcome = ::WriteStage(*m_fileAccess, m_catalogue, i, m_comboStage.GetCurSel());
+  const Outcome outcome = ::WriteStage(m_recorder, m_catalogue, i, m_comboStage.GetCurSel());
   // Without a stage shown there is nothing to store; that is no failure.
   if (outcome == Outcome::kNoSelection) return true;
   if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
@@ -492,7 +582,7 @@ Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
 
   MemberWriteBinding binding(*this);
   const Outcome outcome =
-      ::WriteMember(*m_fileAccess, m_catalogue.fileNames[i], slot, input, binding, m_roster);
+      ::WriteMember(m_recorder, m_catalogue.fileNames[i], slot, input, binding, m_roster);
   switch (outcome) {
     case Outcome::kDone:
     case Outcome::kRefused:

@@ -6,6 +6,7 @@
 #include "save/basic_data.h"
 #include "save/catalogue.h"
 #include "save/file.h"
+#include "save/history.h"
 #include "save/roster.h"
 
 inline constexpr int kCompactWidth = 295;
@@ -52,6 +53,8 @@ class CSaveEditorDlg : public CDialog {
   void OnBnClickedExtend();
   void OnNMClickListMember(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteExtended();
+  void OnUndo();
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   DECLARE_MESSAGE_MAP()
 
@@ -73,6 +76,9 @@ class CSaveEditorDlg : public CDialog {
   void SetCurrentMemberRow(int row);
   void DropTargets();
   void DropMember();
+  void Refresh(const char* followed, int pos, bool report);
+  void RememberWrite();
+  void UpdateUndoItem();
 
   // The file operations, each on catalogue entry i. A read returns false
   // when the file was not read, and tells the player unless report is false;
@@ -134,4 +140,9 @@ class CSaveEditorDlg : public CDialog {
   StartupPlatform* m_startup;
   DirectoryLister* m_directory;
   FileAccess* m_fileAccess;
+
+  // Every write of this run, so that it can be taken back; writes go
+  // through the recorder.
+  RecordingFile m_recorder;
+  WriteHistory m_history;
 };

@@ -104,6 +104,8 @@ const char* OutcomeName(Outcome outcome) {
       return "kDeclined";
     case Outcome::kNoSelection:
       return "kNoSelection";
+    case Outcome::kChanged:
+      return "kChanged";
   }
   return "?";
 }

@@ -334,21 +334,25 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
   });
 }
 
-TEST(EditorWindow, SystemMenuEndsWithTheAboutItem) {
+TEST(EditorWindow, SystemMenuEndsWithTheAboutItemAndAGreyedUndo) {
   GameFolder game;
   WithEditor([](HWND window, CSaveEditorDlg&) {
     HMENU menu = GetSystemMenu(window, FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
+    ASSERT_GE(count, 3);
     char text[128] = {};
-    GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
+    GetMenuStringA(menu, static_cast<UINT>(count - 2), text, sizeof text, MF_BYPOSITION);
     EXPECT_EQ(std::string(text), Sjis(u8"バージョン情報 Yrrn(&A)..."));
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), 0x10u);
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), 0x10u);
+    GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), Sjis(u8"元に戻す\tCtrl+Z"));
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), 0x20u);
+    EXPECT_TRUE(GetMenuState(menu, 0x20, MF_BYCOMMAND) & MF_GRAYED);
     MENUITEMINFOA separator = {};
     separator.cbSize = sizeof separator;
     separator.fMask = MIIM_FTYPE;
-    GetMenuItemInfoA(menu, static_cast<UINT>(count - 2), TRUE, &separator);
+    GetMenuItemInfoA(menu, static_cast<UINT>(count - 3), TRUE, &separator);
     EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
   });
 }

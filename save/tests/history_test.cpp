@@ -1,0 +1,202 @@
+// Recording writes and putting their bytes back, on real files.
+#include "save/history.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "save/basic_data.h"
+#include "save/roster.h"
+#include "save/tests/test_support.h"
+
+namespace {
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_ = RandomBytes(2048, 7);
+    Put(original_, SlotAt(0), {3});  // a roster of one, ラッセ
+    Put(original_, SlotAt(1), {255});
+    WriteFileBytes(kPartyName, original_);
+    ASSERT_EQ(ReadBasicData(cfile_, kPartyName, held_->basic), Outcome::kDone);
+    ASSERT_EQ(ReadRoster(cfile_, kPartyName, held_->roster), Outcome::kDone);
+    ASSERT_EQ(ReadMember(cfile_, kPartyName, 0, held_->roster), Outcome::kDone);
+  }
+
+  // A basic write through the recorder; the record it leaves.
+  WriteRecord BasicWrite(const BasicTexts& texts) {
+    recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "");
+    EXPECT_EQ(WriteBasicData(recorder_, kPartyName, texts, held_->basic), Outcome::kDone);
+    WriteRecord record;
+    EXPECT_TRUE(recorder_.Finish(record));
+    return record;
+  }
+
+  // A member write of slot 0 and a stage write, as one record.
+  WriteRecord MemberWrite() {
+    recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name);
+    MemberInput input;
+    input.characterRow = 6;
+    input.classRow = 2;
+    input.attributeRow = 3;
+    input.levelText = "77";
+    input.movementText = "4";
+    input.jumpText = "5";
+    for (int& row : input.skillRows) row = 9;
+    EXPECT_EQ(WriteMember(recorder_, kPartyName, 0, input, dialog_, held_->roster), Outcome::kDone);
+    EXPECT_EQ(WriteStage(recorder_, held_->catalogue, 0, 12), Outcome::kDone);
+    WriteRecord record;
+    EXPECT_TRUE(recorder_.Finish(record));
+    return record;
+  }
+
+  TempFolder folder_;
+  CFile cfile_;
+  ProbeFile probe_{cfile_};
+  RecordingFile recorder_{probe_};
+  std::unique_ptr<HeldState> held_ = MakeHeldState();
+  ScriptedDialog dialog_;
+  Bytes original_;
+};
+
+TEST_F(HistoryTest, UndoingEveryWriteInTurnGivesTheFileBack) {
+  const WriteRecord basic = BasicWrite({"9", "4321", "55"});
+  ASSERT_EQ(basic.count, 3);
+  EXPECT_EQ(basic.length, 2048);
+  EXPECT_EQ(basic.fields[1].offset, kAtMoney);
+  EXPECT_EQ(basic.fields[1].width, 2);
+  EXPECT_EQ(basic.fields[1].before[0], original_[kAtMoney]);
+  EXPECT_EQ(basic.fields[1].after[0], 4321 & 0xFF);
+  const Bytes afterBasic = ReadFileBytes(kPartyName);
+
+  const WriteRecord member = MemberWrite();
+  // Character, name, class, attribute, level, movement, jump, 8 skills, stage.
+  ASSERT_EQ(member.count, 16);
+  EXPECT_EQ(member.fields[1].width, 16);
+  EXPECT_EQ(member.fields[15].offset, kAtStage);
+  // Slot 0's level is the party level the basic write stored.
+  EXPECT_EQ(member.fields[4].offset, kAtPartyLevel);
+  EXPECT_EQ(member.fields[4].before[0], 55);
+
+  probe_.accesses.clear();
+  ASSERT_EQ(UndoWrite(probe_, member), Outcome::kDone);
+  EXPECT_EQ(ReadFileBytes(kPartyName), afterBasic);
+  // Exactly the bytes the write replaced, each once.
+  std::size_t written = 0;
+  for (const Access& w : probe_.Writes()) written += w.size;
+  EXPECT_EQ(written, 1u + 16 + 1 + 1 + 1 + 1 + 1 + 8 * 4 + 1);
+
+  ASSERT_EQ(UndoWrite(probe_, basic), Outcome::kDone);
+  EXPECT_EQ(ReadFileBytes(kPartyName), original_);
+}
+
+TEST_F(HistoryTest, AFileChangedSinceTheWriteIsLeftAlone) {
+  struct Case {
+    const char* label;
+    void (*change)(Bytes&);
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"the stage written", [](Bytes& b) { b[kAtStage] ^= 0x01; }, Outcome::kChanged},
+      {"the name field", [](Bytes& b) { b[SlotAt(0) + kAtName + 15] = 'x'; }, Outcome::kChanged},
+      {"longer", [](Bytes& b) { b.push_back(0); }, Outcome::kChanged},
+      {"shorter, still a party file", [](Bytes& b) { b.resize(1909); }, Outcome::kChanged},
+      {"shorter than a party file", [](Bytes& b) { b.resize(100); }, Outcome::kChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFileBytes(kPartyName, original_);
+    WriteHistory history;
+    history.Push(BasicWrite({"1", "2", "3"}));
+    history.Push(MemberWrite());
+    Bytes changed = ReadFileBytes(kPartyName);
+    c.change(changed);
+    WriteFileBytes(kPartyName, changed);
+    const Outcome undo = UndoWrite(probe_, history.Newest());
+    EXPECT_EQ(undo, c.outcome);
+    EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+  }
+  // An unrelated byte changing does not stop the undo.
+  WriteFileBytes(kPartyName, original_);
+  const WriteRecord basic = BasicWrite({"1", "2", "3"});
+  Bytes changed = ReadFileBytes(kPartyName);
+  changed[1000] ^= 0xFF;
+  WriteFileBytes(kPartyName, changed);
+  EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kDone);
+  changed = original_;
+  changed[1000] ^= 0xFF;
+  EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+}
+
+TEST_F(HistoryTest, AWriteThatFailedHalfwayKeepsWhatItWrote) {
+  probe_.failWriteAt = 2;  // the money
+  recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "");
+  EXPECT_EQ(WriteBasicData(recorder_, kPartyName, {"9", "4321", "55"}, held_->basic),
+            Outcome::kIoFailed);
+  WriteRecord record;
+  ASSERT_TRUE(recorder_.Finish(record));
+  ASSERT_EQ(record.count, 1);
+  EXPECT_EQ(record.fields[0].offset, kAtSearch);
+  probe_.failWriteAt = 0;
+  EXPECT_EQ(UndoWrite(probe_, record), Outcome::kDone);
+  EXPECT_EQ(ReadFileBytes(kPartyName)[kAtSearch], original_[kAtSearch]);
+
+  // A write that never reached the file leaves nothing to undo.
+  recorder_.Begin("party009.dat", WriteKind::kBasic, 0, "");
+  EXPECT_EQ(WriteBasicData(recorder_, "party009.dat", {"1", "1", "1"}, held_->basic),
+            Outcome::kOpenFailed);
+  EXPECT_FALSE(recorder_.Finish(record));
+}
+
+TEST(WriteHistory, KeepsTheNewestAndDropsAFileFromTheNewestBack) {
+  WriteHistory history;
+  auto record = [](const char* name, int tag) {
+    WriteRecord r;
+    std::strcpy(r.fileName, name);
+    r.slot = tag;
+    return r;
+  };
+  for (int i = 0; i < kHistoryDepth + 3; ++i) history.Push(record("party001.dat", i));
+  EXPECT_EQ(history.Count(), kHistoryDepth);
+  EXPECT_EQ(history.Newest().slot, kHistoryDepth + 2);
+
+  WriteHistory mixed;
+  mixed.Push(record("party001.dat", 1));
+  mixed.Push(record("party002.dat", 2));
+  mixed.Push(record("party001.dat", 3));
+  mixed.Push(record("party002.dat", 4));
+  mixed.Push(record("party001.dat", 5));
+  mixed.DropNewestFile();
+  ASSERT_EQ(mixed.Count(), 2);
+  EXPECT_EQ(mixed.Newest().slot, 4);
+  mixed.DropNewest();
+  EXPECT_EQ(mixed.Newest().slot, 2);
+}
+
+TEST_F(HistoryTest, TheQuestionSaysWhatComesBack) {
+  const WriteRecord basic = BasicWrite({"9", "4321", "55"});
+  char text[1024];
+  DescribeUndo(basic, text, sizeof text);
+  char expected[1024];
+  std::snprintf(expected, sizeof expected,
+                "[party001.dat]の探索・所持金・レベルを書き込み前の %d・%d・%d "
+                "に戻して宜しいですか？",
+                original_[kAtSearch], original_[kAtMoney] + 256 * original_[kAtMoney + 1],
+                original_[kAtPartyLevel]);
+  EXPECT_STREQ(text, expected);
+
+  WriteRecord member = MemberWrite();
+  std::snprintf(expected, sizeof expected,
+                "[party001.dat]のメンバー1(ラッセ)とステージ(%s)を書き込み前の内容に戻して"
+                "宜しいですか？",
+                kStageNames.Text(original_[kAtStage]));
+  DescribeUndo(member, text, sizeof text);
+  EXPECT_STREQ(text, expected);
+
+  member.count = 15;  // no stage stored
+  DescribeUndo(member, text, sizeof text);
+  EXPECT_STREQ(text, "[party001.dat]のメンバー1(ラッセ)を書き込み前の内容に戻して宜しいですか？");
+}
+
+}  // namespace
