@@ -28,6 +28,7 @@
 #include "fuzz/reference.h"
 #include "save/directory.h"
 #include "save/file.h"
+#include "save/history.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
@@ -210,6 +211,7 @@ enum class Kind {
   kToggleView,
   kWriteBasic,
   kWriteExtended,  // a: 1 to answer Yes
+  kUndo,           // a: 1 to answer Yes, b: 1 for Ctrl+Z instead of the menu
   kHold,           // a: which entry of the folder
   kRelease,
   kDelete,
@@ -275,6 +277,11 @@ Bytes RandomParty(std::mt19937& rng) {
   return party.bytes;
 }
 
+bool IsQuestion(const std::string& text) {
+  const std::string ask = Sjis(u8"宜しいですか？");
+  return text.size() >= ask.size() && text.compare(text.size() - ask.size(), ask.size(), ask) == 0;
+}
+
 const char* const kTexts[] = {"",    "abc",  "-",     "0",     "1",           "-5",          "-50",
                               "+7",  " 12",  "3x",    "20",    "21",          "99",          "100",
                               "250", "9999", "10000", "12345", "99999999999", "-99999999999"};
@@ -311,16 +318,18 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
     } else if (roll < 76) {
       step = Step{Kind::kWriteExtended, pick(0, 3) == 0 ? 0 : 1};
     } else if (roll < 81) {
+      step = Step{Kind::kUndo, pick(0, 3) == 0 ? 0 : 1, pick(0, 1)};
+    } else if (roll < 85) {
       step = Step{Kind::kHold, pick(0, 7)};
-    } else if (roll < 86) {
+    } else if (roll < 89) {
       step = Step{Kind::kRelease, pick(0, 7)};
-    } else if (roll < 88) {
-      step = Step{Kind::kDelete, pick(0, 7)};
     } else if (roll < 91) {
+      step = Step{Kind::kDelete, pick(0, 7)};
+    } else if (roll < 93) {
       step = Step{Kind::kShrink, pick(0, 7), pick(0, 1908)};
-    } else if (roll < 94) {
+    } else if (roll < 95) {
       step = Step{Kind::kLengthen, pick(0, 7), pick(1, 400)};
-    } else if (roll < 96) {
+    } else if (roll < 97) {
       step = Step{Kind::kMakeFolder, pick(0, 7)};
     } else {
       step = Step{Kind::kNewFile, pick(0, 7), static_cast<int>(rng() & 0x7FFFFFFF)};
@@ -372,8 +381,9 @@ class Runner {
 
     BoxAnswerer boxes;
     boxes_ = &boxes;
+    // Questions (a write's, an undo's) get the step's answer, the rest OK.
     boxes.SetPolicy([this](const BoxSeen& box) {
-      return box.text == question_ ? (answerYes_ ? IDYES : IDNO) : IDOK;
+      return IsQuestion(box.text) ? (answerYes_ ? IDYES : IDNO) : IDOK;
     });
     CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
     dlg_ = &dlg;
@@ -381,9 +391,14 @@ class Runner {
       window_ = window;
       question_ = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
       Check(-1, [&] { CheckSaveList(); });
-      for (std::size_t i = 0; i < session_.steps.size() && !failure_.failed(); ++i) {
-        Perform(static_cast<int>(i), session_.steps[i]);
+      int index = 0;
+      for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed(); ++index) {
+        Perform(index, session_.steps[static_cast<std::size_t>(index)]);
       }
+      // Then every write is taken back, the game closed.
+      while (!held_.empty() && !failure_.failed()) Perform(index++, Step{Kind::kRelease});
+      while (!history_.empty() && !failure_.failed()) Perform(index++, Step{Kind::kUndo, 1});
+      Check(index, [&] { CheckUndoneAll(); });
     });
     for (const std::string& name : held_) folder_.Release(name);
     return failure_;
@@ -444,6 +459,8 @@ class Runner {
         return WriteBasic(expected, loaded);
       case Kind::kWriteExtended:
         return WriteExtended(step.a != 0, expected, loaded);
+      case Kind::kUndo:
+        return Undo(step.a != 0, step.b != 0, expected, loaded);
       default:
         return Fault(step);
     }
@@ -515,6 +532,7 @@ class Runner {
       return what;
     }
     Bytes& b = files_[save_].bytes;
+    const Bytes before = b;
     const int search = ref::Typed(texts[0].c_str(), shownBasic_[0], 0, 20);
     const int money = ref::Typed(texts[1].c_str(), shownBasic_[1], 0, 10000);
     const int level = ref::Typed(texts[2].c_str(), shownBasic_[2], 1, 99);
@@ -522,6 +540,7 @@ class Runner {
     b[lay::kAtMoney] = static_cast<std::uint8_t>(money & 0xFF);
     b[lay::kAtMoney + 1] = static_cast<std::uint8_t>(money >> 8);
     b[lay::kAtPartyLevel] = static_cast<std::uint8_t>(level);
+    Remember(save_, before, {{lay::kAtSearch, 1}, {lay::kAtMoney, 2}, {lay::kAtPartyLevel, 1}});
     loaded.push_back("basic");
     shownBasic_ = BasicOf(b);
     return what;
@@ -564,7 +583,18 @@ class Runner {
         reported = true;
       } else if (yes) {
         Bytes& b = files_[save_].bytes;
+        const Bytes before = b;
         const std::int64_t o = lay::SlotAt(member_);
+        // The fields as the write goes through them.
+        std::vector<std::pair<std::int64_t, int>> fields;
+        if (character >= 0)
+          fields.insert(fields.end(), {{o + lay::kAtCharacter, 1}, {o + lay::kAtName, 16}});
+        if (classRow >= 0) fields.push_back({o + lay::kAtClass, 1});
+        if (attribute >= 0) fields.push_back({o + lay::kAtAttribute, 1});
+        fields.insert(fields.end(),
+                      {{o + lay::kAtLevel, 1}, {o + lay::kAtMovement, 1}, {o + lay::kAtJump, 1}});
+        for (int k = 0; k < 8; ++k) fields.push_back({lay::SkillAt(member_, k), 4});
+        if (stage >= 0) fields.push_back({lay::kAtStage, 1});
         const MemberShown& held = shownMember_;
         if (character >= 0) {
           b[o + lay::kAtCharacter] = static_cast<std::uint8_t>(character);
@@ -590,6 +620,7 @@ class Runner {
           b[at + 1] = b[at + 2] = b[at + 3] = fill;
         }
         if (stage >= 0) b[lay::kAtStage] = static_cast<std::uint8_t>(stage);
+        Remember(save_, before, fields);
       }
     }
 
@@ -606,6 +637,113 @@ class Runner {
     saveRow_ = static_cast<int>(at - catalogue_.begin());
     LoadAll(loaded);
     return what;
+  }
+
+  // A remembered write: the file, its length, and each field's bytes
+  // before and after, in the order written.
+  struct Field {
+    std::int64_t offset;
+    Bytes before, after;
+  };
+  struct Written {
+    std::string file;
+    std::size_t length;
+    std::vector<Field> fields;
+  };
+
+  void Remember(const std::string& file, const Bytes& before,
+                const std::vector<std::pair<std::int64_t, int>>& ranges) {
+    Written w{file, before.size(), {}};
+    const Bytes& after = files_[file].bytes;
+    for (const auto& r : ranges) {
+      const auto from = static_cast<std::ptrdiff_t>(r.first);
+      w.fields.push_back({r.first, Bytes(before.begin() + from, before.begin() + from + r.second),
+                          Bytes(after.begin() + from, after.begin() + from + r.second)});
+    }
+    if (static_cast<int>(history_.size()) == kHistoryDepth) {
+      overflowed_.insert(history_.front().file);
+      history_.erase(history_.begin());
+    }
+    history_.push_back(w);
+  }
+
+  std::string Undo(bool yes, bool key, Expected& expected, std::vector<std::string>& loaded) {
+    answerYes_ = yes;
+    const std::string how = key ? "Ctrl+Z" : "undo from the menu";
+    if (key) {
+      // Ctrl+Z as the dialog's loop hands it on, from the save list.
+      BYTE keys[256] = {};
+      GetKeyboardState(keys);
+      keys[VK_CONTROL] = 0x80;
+      SetKeyboardState(keys);
+      MSG msg = {GetDlgItem(window_, IDC_LIST_SAVE), WM_KEYDOWN, 'Z', 0, 0, {}};
+      CallMsgFilterA(&msg, MSGF_DIALOGBOX);
+      keys[VK_CONTROL] = 0;
+      SetKeyboardState(keys);
+    } else {
+      SendMessageA(window_, WM_SYSCOMMAND, IDM_UNDO, 0);
+    }
+    if (history_.empty()) return how + " (nothing to undo)";
+    const Written w = history_.back();
+    expected.boxes.push_back("?[" + w.file + "]");
+    const std::string what = how + " of a write to " + w.file + (yes ? ", Yes" : ", No");
+    if (!yes) return what;
+
+    bool done = false;
+    auto it = files_.find(w.file);
+    if (it == files_.end() || it->second.folder) {
+      expected.boxes.push_back("[" + w.file + "]");
+      history_.pop_back();
+    } else if (held_.count(w.file) != 0) {
+      expected.boxes.push_back("[" + w.file + "]");  // kept: the game may let it go
+    } else {
+      Bytes& b = it->second.bytes;
+      bool same = b.size() == w.length;
+      for (const Field& f : w.fields) {
+        same = same && std::equal(f.after.begin(), f.after.end(),
+                                  b.begin() + static_cast<std::ptrdiff_t>(f.offset));
+      }
+      if (same) {
+        for (auto f = w.fields.rbegin(); f != w.fields.rend(); ++f) {
+          std::copy(f->before.begin(), f->before.end(),
+                    b.begin() + static_cast<std::ptrdiff_t>(f->offset));
+        }
+        history_.pop_back();
+        done = true;
+      } else {
+        expected.boxes.push_back("[" + w.file + "]");
+        std::vector<Written> kept;
+        for (const Written& older : history_) {
+          if (older.file != w.file) kept.push_back(older);
+        }
+        history_ = kept;
+      }
+    }
+
+    // The panels are read back for the current save, if there is one.
+    Rebuild();
+    loaded.push_back("saves");
+    if (save_.empty()) return what;
+    auto at = std::find(catalogue_.begin(), catalogue_.end(), save_);
+    if (at == catalogue_.end() || !Readable(files_, held_, save_)) {
+      if (done) expected.boxes.push_back("[" + save_ + "]");
+      DropTargets();
+      return what;
+    }
+    saveRow_ = static_cast<int>(at - catalogue_.begin());
+    LoadAll(loaded);
+    return what;
+  }
+
+  // After every write is undone: each file that no fault touched holds its
+  // first bytes again.
+  void CheckUndoneAll() {
+    Expect(history_.empty(), "writes left to undo");
+    for (const auto& entry : session_.initial) {
+      if (touched_.count(entry.first) != 0 || overflowed_.count(entry.first) != 0) continue;
+      Expect(files_.count(entry.first) != 0 && files_.at(entry.first) == entry.second,
+             entry.first + " is not back as it was before the session");
+    }
   }
 
   std::string Fault(const Step& step) {
@@ -639,6 +777,7 @@ class Runner {
         if (name.empty()) return "(nothing to delete)";
         folder_.Remove(name);
         files_.erase(name);
+        touched_.insert(name);
         return name + " is deleted";
       case Kind::kShrink: {
         name = choose([&](const std::string& n) { return isFile(n) && free(n); });
@@ -646,6 +785,7 @@ class Runner {
         Bytes& b = files_[name].bytes;
         b.resize(std::min(b.size(), static_cast<std::size_t>(step.b)));
         folder_.Put(name, files_[name]);
+        touched_.insert(name);
         return name + " shrinks to " + std::to_string(b.size()) + " bytes";
       }
       case Kind::kLengthen: {
@@ -654,6 +794,7 @@ class Runner {
         Bytes& b = files_[name].bytes;
         for (int i = 0; i < step.b; ++i) b.push_back(static_cast<std::uint8_t>(i * 37 + step.a));
         folder_.Put(name, files_[name]);
+        touched_.insert(name);
         return name + " grows to " + std::to_string(b.size()) + " bytes";
       }
       case Kind::kMakeFolder:
@@ -661,6 +802,7 @@ class Runner {
         if (name.empty()) return "(nothing to replace)";
         files_[name] = Node{true, {}};
         folder_.Put(name, files_[name]);
+        touched_.insert(name);
         return name + " is replaced by a folder";
       case Kind::kNewFile: {
         // A name the folder lacks: a new save, or one deleted before.
@@ -672,6 +814,7 @@ class Runner {
         std::mt19937 rng(static_cast<unsigned>(step.b));
         files_[name] = Node{false, RandomParty(rng)};
         folder_.Put(name, files_[name]);
+        touched_.insert(name);
         return "the game saves a new " + name;
       }
       default:
@@ -727,8 +870,10 @@ class Runner {
     for (int c : d.roster)
       memberNames_.push_back(
           ComboItem(window_, IDC_COMBO_CHARACTER, ref::CharacterRow(static_cast<std::uint8_t>(c))));
+    loaded.insert(loaded.end(), {"basic", "members", "stage"});
+    if (member_ < 0) return;
     shownMember_ = d.members[member_];
-    loaded.insert(loaded.end(), {"basic", "members", "stage", "member"});
+    loaded.push_back("member");
   }
 
   void DropTargets() {
@@ -795,9 +940,13 @@ class Runner {
            "boxes: expected " + std::to_string(expected.boxes.size()) + ", saw" + saw);
     for (std::size_t i = 0; i < seen.size() && i < expected.boxes.size(); ++i) {
       const std::string& want = expected.boxes[i];
-      // A failure is named by its file; its wording is the dialog's.
-      const bool failure = want.size() > 2 && want.front() == '[' && want.back() == ']';
-      Expect(failure ? seen[i].text.rfind(want, 0) == 0 : seen[i].text == want,
+      // A failure is named by its file, an undo's question too; their
+      // wording is the dialog's.
+      const bool question = want.size() > 3 && want[0] == '?';
+      const std::string file = question ? want.substr(1) : want;
+      const bool named = file.size() > 2 && file.front() == '[' && file.back() == ']';
+      const std::string& text = seen[i].text;
+      Expect(named ? text.rfind(file, 0) == 0 && IsQuestion(text) == question : text == want,
              "box " + std::to_string(i) + ": expected {" + want + "}, saw" + saw);
     }
   }
@@ -811,6 +960,10 @@ class Runner {
              "current member row " + std::to_string(dlg_->currentMemberRow()) +
                  ", the model says " + std::to_string(member_));
     }
+    const bool greyed =
+        (GetMenuState(GetSystemMenu(window_, FALSE), IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    Expect(greyed == history_.empty(),
+           greyed ? "undo is greyed with writes to undo" : "undo is offered with nothing to undo");
     // The rows the lists mark as current are the targets.
     Expect(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETHOTITEM, 0, 0) == saveRow_,
            "the save list marks another row as current");
@@ -919,6 +1072,10 @@ class Runner {
   std::vector<std::string> memberNames_;
   MemberShown shownMember_{};
 
+  std::vector<Written> history_;
+  std::set<std::string> touched_;     // changed by a fault at some time
+  std::set<std::string> overflowed_;  // a write to it fell out of the history
+
   std::string problem_;
   Failure failure_;
 };
@@ -972,7 +1129,7 @@ TEST(WindowModel, EveryWriteGoesOnlyToTheTargetShown) {
     for (const Step& s : session.steps) faults += s.kind >= Kind::kHold ? 1 : 0;
     const Failure failure = RunSession(session);
     if (!failure.failed()) continue;
-    const Session shrunk = Shrink(session, 200);
+    const Session shrunk = Shrink(session, 120);
     const Failure again = RunSession(shrunk);
     std::ostringstream out;
     out << "seed " << session.seed << (session.onDisk ? " (real files)" : " (in memory)")
