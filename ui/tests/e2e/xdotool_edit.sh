@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Edits a party file through the real Yrrn.exe with X mouse and keyboard
 # input, and checks the file byte by byte after each write: the money in
-# the compact view, then a member and the stage in the expanded view.
+# the compact view, then a member and the stage in the expanded view; then
+# Ctrl+Z takes both back.
 #
 # usage: xdotool_edit.sh <Yrrn.exe> <e2e_probe.exe> [wine loader]
 #
@@ -10,7 +11,9 @@
 # WINEPREFIX). The display must have no window manager and the prefix
 # Managed=N: Wine's screen coordinates, which the probe reports, are then
 # the X root coordinates that xdotool clicks at.
-# E2E_SCREENSHOT: a file to save a screenshot of the edited window to.
+# E2E_SCREENSHOT: a file to save a screenshot of the edited window to;
+# E2E_MENU_SCREENSHOT and E2E_UNDO_SCREENSHOT: of the system menu and of the
+# question before an undo.
 set -uo pipefail
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
@@ -115,6 +118,7 @@ mkdir -p "$save" || fail "cannot make $save"
 : >"$game/vERtKA.exe"
 for n in 1 2 3; do party "$save/party00$n.dat" "$n"; done
 for n in 1 2 3; do cp "$save/party00$n.dat" "$work/expected$n.dat"; done
+cp "$save/party001.dat" "$work/original1.dat"
 
 # expect_file <n> <what>: waits until party00n.dat holds expectedn.dat, and
 # names every byte that differs when it does not.
@@ -162,6 +166,13 @@ wide() {
   [ $((right - left)) = "$1" ]
 }
 asks() { [ "$(probe box | iconv -f CP932 -t UTF-8)" = "$question" ]; }
+# asks_undo: the question before an undo of a write to party001.dat.
+asks_undo() {
+  case "$(probe box | iconv -f CP932 -t UTF-8)" in
+    '[party001.dat]'*'宜しいですか？') return 0 ;;
+  esac
+  return 1
+}
 
 # Wine writes the title into _NET_WM_NAME, which getwindowname reads; a
 # search by name would go through WM_NAME in the C library's locale.
@@ -210,6 +221,7 @@ click_control 1009
 poke "$work/expected1.dat" 1776 $((4321 & 255)) $((4321 >> 8))
 expect_file 1 "the basic write"
 until_true "the money read back" shows 1003 4321
+cp "$work/expected1.dat" "$work/basic1.dat"
 
 # Expanded view: ラッセ in slot 1 gets class 2 and level 77, the party
 # stage 5.
@@ -248,6 +260,35 @@ expect_file 1 "the extended write"
 until_true "member 1 read back" shows 1026 77
 for n in 2 3; do expect_file "$n" "both writes to party001.dat"; done
 
+# Ctrl+Z, with the focus in the save list, takes both writes back, newest
+# first, each after its question (Return answers Yes).
+click_row 1001 0
+until_true "party001.dat read again" shows 1026 40
+if [ -n "${E2E_MENU_SCREENSHOT:-}" ]; then
+  xdotool key alt+space
+  sleep 1
+  import -window root "$E2E_MENU_SCREENSHOT" || fail "no screenshot"
+  # The first Esc closes the menu, the second leaves menu mode.
+  xdotool key Escape Escape
+  click_row 1001 0
+fi
+xdotool key ctrl+z
+until_true "the question before undoing the extended write" asks_undo
+if [ -n "${E2E_UNDO_SCREENSHOT:-}" ]; then
+  import -window root "$E2E_UNDO_SCREENSHOT" || fail "no screenshot"
+fi
+xdotool key Return
+cp "$work/basic1.dat" "$work/expected1.dat"
+expect_file 1 "undoing the extended write"
+until_true "the stage read back" selects 1037 4
+xdotool key ctrl+z
+until_true "the question before undoing the basic write" asks_undo
+xdotool key Return
+cp "$work/original1.dat" "$work/expected1.dat"
+expect_file 1 "undoing the basic write"
+until_true "the money read back" shows 1003 1234
+for n in 2 3; do expect_file "$n" "both undos of party001.dat"; done
+
 # Esc closes the editor, and it ends as usual.
 xdotool key Escape
 for ((i = 0; i < 300; i++)); do
@@ -259,4 +300,4 @@ wait "$program"
 status=$?
 program=
 [ "$status" = 0 ] || fail "Yrrn.exe ended with status $status"
-echo "e2e_xdotool: both writes stored exactly the edited bytes"
+echo "e2e_xdotool: both writes stored exactly the edited bytes, and Ctrl+Z took both back"
