@@ -1,5 +1,6 @@
 // file_bench: the catalogue build against the cheapest possible read of the
-// same files, and the bytes each write operation puts into a party file.
+// same files, the bytes each write operation puts into a party file, and the
+// bytes an undo of a write puts back.
 //
 //   file_bench [--runs N] [--target-ms T] [--quick]
 //                                    both measurements: N runs (15) of
@@ -7,12 +8,15 @@
 //   file_bench --trace N             one catalogue build and one floor loop
 //                                    over N files between getppid() marks,
 //                                    for counting system calls with strace
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -21,6 +25,7 @@
 #include "save/catalogue.h"
 #include "save/directory.h"
 #include "save/file.h"
+#include "save/history.h"
 #include "save/layout.h"
 #include "save/roster.h"
 #include "vocab/vocabulary.h"
@@ -268,13 +273,18 @@ class YesDialog final : public MemberWriteDialog {
   bool Confirm(const char*) override { return true; }
 };
 
+std::size_t TotalBytes(const CountingFile& counting) {
+  std::size_t total = 0;
+  for (const auto& w : counting.writes()) total += w.size;
+  return total;
+}
+
 // Prints the writes of the last operation and checks them; true when each
 // write is one known field, no byte is written twice and nothing else changed.
 bool ReportWrites(const char* operation, const CountingFile& counting,
                   const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
                   const std::vector<Field>& fields) {
-  std::size_t total = 0;
-  for (const auto& w : counting.writes()) total += w.size;
+  const std::size_t total = TotalBytes(counting);
   std::printf("%-32s %3zu bytes in %2zu writes, %d open\n", operation, total,
               counting.writes().size(), counting.opens());
   bool ok = after.size() == before.size();
@@ -360,6 +370,108 @@ bool WriteBench(const fs::path& root) {
   return ok;
 }
 
+// One write as the window makes it, through a recording file, then its undo
+// through the same file: the undo must write exactly the fields the write
+// wrote, each once, and leave the file byte for byte as before the write.
+struct UndoCount {
+  std::size_t write = 0;
+  std::size_t undo = 0;
+  bool ok = false;  // false with the reason printed
+};
+
+UndoCount UndoBench(const char* operation, WriteKind kind, int slot, const std::string& name,
+                    CountingFile& counting, const std::vector<Field>& fields,
+                    const std::function<Outcome(FileAccess&)>& write) {
+  UndoCount count;
+  RecordingFile recorder(counting);
+  const std::vector<std::uint8_t> original = ReadBytes(name);
+  counting.Reset();
+  recorder.Begin(name.c_str(), kind, slot, "");
+  const Outcome wrote = write(recorder);
+  WriteRecord record;
+  if (!recorder.Finish(record) || wrote != Outcome::kDone) {
+    std::printf("%s: the write did not reach the file\n", operation);
+    return count;
+  }
+  count.write = TotalBytes(counting);
+  const std::vector<CountingFile::WriteRecord> writeFields = counting.writes();
+
+  const std::vector<std::uint8_t> before = ReadBytes(name);
+  counting.Reset();
+  if (UndoWrite(recorder, record) != Outcome::kDone) {
+    std::printf("%s: the undo did not reach the file\n", operation);
+    return count;
+  }
+  char label[64];
+  std::snprintf(label, sizeof label, "undo of %s", operation);
+  const std::vector<std::uint8_t> after = ReadBytes(name);
+  bool ok = ReportWrites(label, counting, before, after, fields);
+  // The same fields as the write, in any order.
+  std::vector<std::pair<std::int64_t, std::size_t>> a, b;
+  for (const auto& w : writeFields) a.emplace_back(w.offset, w.size);
+  for (const auto& w : counting.writes()) b.emplace_back(w.offset, w.size);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  if (a != b) {
+    std::printf("    CHECK FAILED: the undo wrote other fields than the write\n");
+    ok = false;
+  }
+  if (after != original) {
+    std::printf("    CHECK FAILED: the file is not as it was before the write\n");
+    ok = false;
+  }
+  count.undo = TotalBytes(counting);
+  count.ok = ok && count.undo == count.write;
+  return count;
+}
+
+// The bytes an undo writes, beside the bytes of the write it takes back.
+bool UndoBenchAll(const fs::path& root) {
+  std::printf("== bytes written per undo, counted at the file seam (%s)\n", kPlatformName);
+  PartyFolder folder(root, "undo", 1);
+  const std::string name = folder.names()[0];
+  CFile real;
+  CountingFile counting(real);
+  PlatformDirectoryLister lister;
+  const int slot = 1;
+  const std::vector<Field> fields = KnownFields(slot);
+
+  const UndoCount basic = UndoBench(
+      "WriteBasicData", WriteKind::kBasic, 0, name, counting, fields, [&](FileAccess& file) {
+        BasicData data;
+        return WriteBasicData(file, name.c_str(), BasicTexts{"7", "4321", "33"}, data);
+      });
+
+  SaveCatalogue catalogue;
+  if (BuildCatalogue(counting, lister, catalogue) != 1) Fail("the undo folder has no save");
+  int character = 0;
+  while (!IsCharacterAllowed(character, slot)) ++character;
+  MemberInput all;
+  all.characterRow = character;
+  all.classRow = 3;
+  all.attributeRow = 2;
+  all.levelText = "70";
+  all.movementText = "7";
+  all.jumpText = "6";
+  for (int k = 0; k < kSkillCount; ++k) all.skillRows[k] = k + 1;
+  YesDialog dialog;
+  Roster roster;
+  const UndoCount member =
+      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, name, counting, fields,
+                [&](FileAccess& file) {
+                  const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
+                  return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
+                });
+
+  const bool ok = basic.ok && member.ok;
+  std::printf("%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu): %s\n",
+              kPlatformName, basic.undo, basic.write, member.undo, member.write,
+              ok ? "equal, no offset twice" : "FAILED");
+  if (!ok)
+    std::fprintf(stderr, "file_bench: an undo did not write back exactly what was written\n");
+  return ok;
+}
+
 fs::path MakeRoot() {
   const fs::path root = fs::temp_directory_path() / ("yrrn-bench-" + std::to_string(ProcessId()));
   fs::remove_all(root);
@@ -406,7 +518,8 @@ int main(int argc, char** argv) {
   if (runs < 1) runs = 1;
   const fs::path root = MakeRoot();
   CatalogueBench(root, runs, target);
-  const bool ok = WriteBench(root);
+  const bool writesOk = WriteBench(root);
+  const bool ok = UndoBenchAll(root) && writesOk;
   fs::remove_all(root);
   std::fflush(stdout);
   return ok ? 0 : 1;

@@ -7,7 +7,9 @@
 #      calls per file of the native build (strace);
 #   2. the start-up of Yrrn.exe under Wine, to its visible window, against a
 #      bare program showing a dialog of the same size and controls;
-#   3. the bytes each write operation puts into a party file;
+#   3. the bytes each write operation puts into a party file, and the bytes
+#      an undo of a basic and of a member-and-stage write puts back (a
+#      count unequal to the write's fails the run);
 #   4. the size of each Yrrn.exe and the DLLs it imports.
 # The figures depend on the load of the machine: the load average is printed
 # before and after. Exit status 1 when a build or a run failed (a goal that
@@ -152,7 +154,7 @@ if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
   [ "$before" = "$after" ] || problem "the start-ups changed the demo game folder"
 fi
 
-# The bytes per write were printed by each file_bench above.
+# The bytes per write and per undo were printed by each file_bench above.
 
 # Each Yrrn.exe there is, its size and the DLLs it imports; every
 # DLL must be one of the system's own (one that Wine's prefix has in its
@@ -189,7 +191,7 @@ done
 yrrn_log "load after: $(uptime)"
 echo "== goals"
 cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt 2>/dev/null | tr -d '\r' |
-  grep -E 'goal <=|no offset twice' || true
+  grep -E 'goal <=|no offset twice|bytes per undo' || true
 yrrn_cleanup
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'problem: %s\n' "${problems[@]}"
