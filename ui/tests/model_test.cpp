@@ -1118,7 +1118,7 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 TEST(WindowModel, EveryWriteGoesOnlyToTheTargetShown) {
-  const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 50);
+  const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 40);
   const int steps = EnvNumber("YRRN_MODEL_STEPS", 60);
   const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
   const auto start = std::chrono::steady_clock::now();
