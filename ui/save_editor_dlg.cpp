@@ -36,9 +36,18 @@ const FailureTexts kCannotRead = {
     "Windowsがゆらりんに[%s]を開くことを許可しませんでした."
     "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
     "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい."};
-// An undo refused because the file has changed since the write.
+// An undo that failed is kept, where the player can mend the cause, and is
+// tried again from the menu; one refused because the file has changed since
+// the write is not.
+const FailureTexts kCannotUndo = {"[%s]を元に戻せませんでした.",
+                                  "[%s]は他のプログラムが使用中のため元に戻せませんでした."
+                                  "ヴェルティカを終了してから、もう一度「元に戻す」を選んで下さい.",
+                                  "[%s]は読み取り専用のため元に戻せませんでした."
+                                  "ファイルのプロパティで「読み取り専用」のチェックを外してから、も"
+                                  "う一度「元に戻す」を選んで下さい.",
+                                  "Windowsがゆらりんに[%s]への書き込みを許可しませんでした."
+                                  "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい."};
 const char kChangedSince[] = "[%s]は書き込んだ後に変更されているため元に戻せません.";
-const FailureTexts kCannotUndo = {kChangedSince, kChangedSince, kChangedSince, kChangedSince};
 const char kUndoItem[] = "元に戻す\tCtrl+Z";
 const char kControlFontFace[] = "ＭＳ ゴシック";
 constexpr int kControlFontSize = 110;  // tenths of a point
@@ -435,19 +444,21 @@ void CSaveEditorDlg::OnUndo() {
     case Outcome::kDone:
       m_history.DropNewest();
       break;
-    case Outcome::kChanged:
+    case Outcome::kChanged: {
       // What the game or another program wrote since stays; so do older
       // writes of this file, which lie beneath it.
-      ReportFailure(kCannotUndo, name, outcome);
+      const FailureTexts changed = {kChangedSince, kChangedSince, kChangedSince, kChangedSince};
+      ReportFailure(changed, name, outcome);
       m_history.DropNewestFile();
       break;
+    }
     case Outcome::kInUse:
     case Outcome::kReadOnly:
     case Outcome::kAccessDenied:
-      ReportFailure(kCannotWrite, name, outcome);  // the player can mend these and try again
+      ReportFailure(kCannotUndo, name, outcome);  // the player can mend these and try again
       break;
     default:
-      ReportFailure(kCannotWrite, name, outcome);
+      ReportFailure(kCannotUndo, name, outcome);
       m_history.DropNewest();
   }
   UpdateUndoItem();

@@ -174,6 +174,36 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
   EXPECT_EQ(seen[2].text.rfind(Sjis(u8"[party002.dat]の"), 0), 0u);
 }
 
+TEST(Undo, AFileInUseKeepsItsWriteForLater) {
+  GameFolder game;
+  game.WriteSave("party001.dat", TwoMembers(1).bytes);
+  const std::vector<std::uint8_t> original = game.ReadSave("party001.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    WriteMoney(window, "600");
+    {
+      HANDLE held = CreateFileA(game.SavePath("party001.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+      boxes.AnswerCommand(IDYES);
+      boxes.AnswerCommand(IDOK);
+      SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+      CloseHandle(held);
+    }
+    EXPECT_FALSE(UndoGreyed(window));
+    boxes.AnswerCommand(IDYES);
+    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    EXPECT_TRUE(UndoGreyed(window));
+  });
+  EXPECT_EQ(game.ReadSave("party001.dat"), original);
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].text,
+            Sjis(u8"[party001.dat]は他のプログラムが使用中のため元に戻せませんでした."
+                 u8"ヴェルティカを終了してから、もう一度「元に戻す」を選んで下さい."));
+}
+
 TEST(Undo, TheHistoryKeepsTheLast32Writes) {
   GameFolder game;
   game.WriteSave("party001.dat", TwoMembers(1).bytes);
