@@ -1,12 +1,13 @@
 # Sourced after common.sh: an X display and a Wine prefix of our own, and the
-# cleanup that stops both however the script ends.
+# cleanup that stops both however the script ends. The ctest fixtures of the
+# Windows builds use them too (scripts/wine-fixture.sh).
 # shellcheck shell=bash
 
 YRRN_XVFB_PID=
 YRRN_WINE_STARTED=
 
 # Wine takes code page 932 from the variables' names, and turns Unix file
-# names into Windows ones in that locale (yrrn_install_deps makes it); they
+# names into Windows ones in that locale (scripts/setup.sh makes it); they
 # go only to Wine's processes.
 yrrn_wine_locale() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"; }
 
@@ -73,10 +74,13 @@ yrrn_wine_tool() {
 # yrrn_windows_path <unix path>: the path on Wine's drive Z:.
 yrrn_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Starts Xvfb on a free display and exports DISPLAY once the server answers.
+# yrrn_start_xvfb [file]: starts Xvfb on a free display, whose number it
+# writes to the file (default build/xvfb.display), and exports DISPLAY once
+# the server answers.
 yrrn_start_xvfb() {
-  local number_file="$YRRN_BUILD/xvfb.display" log="$YRRN_BUILD/xvfb.log"
-  mkdir -p "$YRRN_BUILD" && : >"$number_file" || return 1
+  local number_file=${1:-$YRRN_BUILD/xvfb.display}
+  local log=$number_file.log
+  mkdir -p "$(dirname "$number_file")" && : >"$number_file" || return 1
   # -displayfd: the server picks an unused number and writes it when ready.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >"$log" 2>&1 &
   YRRN_XVFB_PID=$!
@@ -136,8 +140,9 @@ yrrn_wine_prefix() {
     fi
     touch "$mark"
   fi
-  # One server for every program that follows, instead of one per test.
-  wineserver -p || return 1
+  # One server for every program that follows, instead of one per test;
+  # not on our output, which ctest reads to its end.
+  wineserver -p </dev/null >/dev/null 2>&1 || return 1
   yrrn_wine_settings "$managed" || return 1
   if yrrn_runs_i386; then
     yrrn_wine_probe 32 64
