@@ -26,7 +26,7 @@ source "$scripts/common.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
 
-check= widths=(32 64)
+check='' widths=(32 64)
 case ${1:-}:${2:-} in
   :) ;;
   --check:) check=1 ;;

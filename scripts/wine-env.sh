@@ -77,6 +77,7 @@ yrrn_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # yrrn_start_xvfb [file]: starts Xvfb on a free display, whose number it
 # writes to the file (default build/xvfb.display), and exports DISPLAY once
 # the server answers.
+# shellcheck disable=SC2120 # the file is for the fixture
 yrrn_start_xvfb() {
   local number_file=${1:-$YRRN_BUILD/xvfb.display}
   local log=$number_file.log
