@@ -25,6 +25,9 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$scripts/common.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
+# The tools' output is read in English (the tests' locale is Japanese);
+# Wine's programs get theirs from yrrn_wine.
+export LC_ALL=C
 
 check='' widths=(32 64)
 case ${1:-}:${2:-} in
