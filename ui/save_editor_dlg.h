@@ -8,6 +8,7 @@
 #include "save/file.h"
 #include "save/history.h"
 #include "save/roster.h"
+#include "ui/startup_win32.h"
 
 inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;
