@@ -11,6 +11,7 @@
 #include "save/catalogue.h"
 #include "save/outcome.h"
 #include "save/roster.h"
+#include "save/stage.h"
 
 // What the editor holds between operations.
 struct Held {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "save/stage.h"
 #include "ui/about_dlg.h"
 #include "ui/resource.h"
 #include "vocab/vocabulary.h"

@@ -14,6 +14,7 @@
 #include "save/catalogue.h"
 #include "save/file.h"
 #include "save/roster.h"
+#include "save/stage.h"
 #include "testsupport/party_offsets.h"
 
 using Bytes = std::vector<std::uint8_t>;
