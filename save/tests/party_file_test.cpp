@@ -18,7 +18,7 @@ namespace {
 
 class PartyFileTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile cfile_;
   ProbeFile file_{cfile_};
   std::unique_ptr<HeldState> held_ = MakeHeldState();

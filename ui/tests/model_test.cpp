@@ -25,11 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/reference.h"
 #include "save/directory.h"
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/party_bytes.h"
+#include "testsupport/reference.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -389,7 +390,7 @@ class Runner {
     dlg_ = &dlg;
     RunModal(dlg, [&](HWND window) {
       window_ = window;
-      question_ = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
+      question_ = Sjis(shown::kWriteQuestion);
       Check(-1, [&] { CheckSaveList(); });
       int index = 0;
       for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed(); ++index) {
@@ -573,8 +574,7 @@ class Runner {
     what += " to " + save_ + " slot " + std::to_string(member_);
     bool reported = false;
     if (character >= 0 && !ref::CharacterAllowed(character, member_)) {
-      expected.boxes.push_back("[" + characterName +
-                               Sjis(u8"]は有効なキャラクターではありません."));
+      expected.boxes.push_back("[" + characterName + Sjis(shown::kNotACharacter));
       what += " (refused)";
     } else {
       expected.boxes.push_back(question_);
