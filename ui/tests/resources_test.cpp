@@ -293,27 +293,41 @@ const TemplateControl kAboutControls[] = {
 };
 // clang-format on
 
-TEST(MainDialogTemplate, HeaderMatchesTheLayout) {
-  const DialogTemplate dialog =
-      ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
-  ASSERT_TRUE(dialog.ok) << "template 102 is missing or truncated";
+// What a header must hold beyond what every template of the program shares.
+struct ExpectedHeader {
+  DWORD style;
+  DWORD ex_style;
+  WORD item_count;
+  short cx, cy;
+  const char* title;  // UTF-8
+};
+
+void ExpectHeader(const DialogTemplate& dialog, const ExpectedHeader& e) {
   const DialogHeader& h = dialog.header;
   EXPECT_EQ(h.version, 1);
   EXPECT_EQ(h.signature, 0xFFFF);
   EXPECT_EQ(h.help_id, 0u);
-  EXPECT_EQ(h.style,
-            DWORD{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
-  EXPECT_EQ(h.ex_style, DWORD{WS_EX_APPWINDOW});
-  EXPECT_EQ(h.item_count, 47);
+  EXPECT_EQ(h.style, e.style);
+  EXPECT_EQ(h.ex_style, e.ex_style);
+  EXPECT_EQ(h.item_count, e.item_count);
   EXPECT_EQ(h.x, 0);
   EXPECT_EQ(h.y, 0);
-  EXPECT_EQ(h.cx, 385);
-  EXPECT_EQ(h.cy, 300);
+  EXPECT_EQ(h.cx, e.cx);
+  EXPECT_EQ(h.cy, e.cy);
   EXPECT_EQ(Describe(h.menu), "\"\"");
   EXPECT_EQ(Describe(h.window_class), "\"\"");
-  EXPECT_EQ(Narrow(h.title, CP_UTF8), "Yrrn");
+  EXPECT_EQ(h.title, Widen(e.title));
   ExpectDialogFont(h);
   EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+}
+
+TEST(MainDialogTemplate, HeaderMatchesTheLayout) {
+  const DialogTemplate dialog =
+      ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+  ASSERT_TRUE(dialog.ok) << "template 102 is missing or truncated";
+  ExpectHeader(dialog,
+               {WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                WS_EX_APPWINDOW, 47, 385, 300, "Yrrn"});
 }
 
 TEST(MainDialogTemplate, ControlsMatchTheLayoutInOrder) {
@@ -327,22 +341,8 @@ TEST(AboutBoxTemplate, MatchesTheLayout) {
   const DialogTemplate dialog =
       ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(100)));
   ASSERT_TRUE(dialog.ok) << "template 100 is missing or truncated";
-  const DialogHeader& h = dialog.header;
-  EXPECT_EQ(h.version, 1);
-  EXPECT_EQ(h.signature, 0xFFFF);
-  EXPECT_EQ(h.help_id, 0u);
-  EXPECT_EQ(h.style, DWORD{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
-  EXPECT_EQ(h.ex_style, 0u);
-  EXPECT_EQ(h.item_count, 3);
-  EXPECT_EQ(h.x, 0);
-  EXPECT_EQ(h.y, 0);
-  EXPECT_EQ(h.cx, 235);
-  EXPECT_EQ(h.cy, 55);
-  EXPECT_EQ(Describe(h.menu), "\"\"");
-  EXPECT_EQ(Describe(h.window_class), "\"\"");
-  EXPECT_EQ(h.title, Widen(u8"バージョン情報 Yrrn"));
-  ExpectDialogFont(h);
-  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+  ExpectHeader(dialog, {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 3, 235,
+                        55, u8"バージョン情報 Yrrn"});
   ExpectItems(dialog.items, kAboutControls);
 }
 
