@@ -454,7 +454,10 @@ class Session {
     std::size_t size = kLayoutSize;
     const int kind = random_.Below(10);
     if (kind < 2) {
-      size = random_.Chance(70) ? random_.Between(1765, 1908) : random_.Between(0, 1764);
+      // Short of the layout: past the stage (a catalogue still reads it), or not.
+      constexpr int kStage = static_cast<int>(kAtStage);
+      size = random_.Chance(70) ? random_.Between(kStage + 1, static_cast<int>(kLayoutSize) - 1)
+                                : random_.Between(0, kStage);
     } else if (kind >= 5) {
       size = kLayoutSize + random_.Between(1, 400);
     }

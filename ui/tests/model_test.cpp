@@ -255,7 +255,8 @@ std::string SaveName(int n) {
 // A party file with a random roster and random values, in range or not.
 Bytes RandomParty(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  PartyBytes party(static_cast<std::size_t>(pick(0, 3) == 0 ? 1909 : 2048 + pick(0, 64)),
+  PartyBytes party(static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
+                                                            : 2048 + pick(0, 64)),
                    static_cast<unsigned>(rng()));
   party.Stage(static_cast<std::uint8_t>(pick(0, 28)))
       .Money(static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(10001, 65535) : pick(0, 10000)))
@@ -327,7 +328,7 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
     } else if (roll < 91) {
       step = Step{Kind::kDelete, pick(0, 7)};
     } else if (roll < 93) {
-      step = Step{Kind::kShrink, pick(0, 7), pick(0, 1908)};
+      step = Step{Kind::kShrink, pick(0, 7), pick(0, static_cast<int>(lay::kLayoutSize) - 1)};
     } else if (roll < 95) {
       step = Step{Kind::kLengthen, pick(0, 7), pick(1, 400)};
     } else if (roll < 97) {
