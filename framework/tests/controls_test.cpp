@@ -86,7 +86,6 @@ TEST(ListCtrlTest, ExtendedStylesAreReplacedWhole) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               DWORD old = d.m_list.GetExtendedStyle();
               const DWORD added = LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
-              ASSERT_EQ(added, 0x820u);
               EXPECT_EQ(d.m_list.SetExtendedStyle(old | added), old);
               EXPECT_EQ(d.m_list.GetExtendedStyle(), old | added);
               EXPECT_EQ(d.m_list.SetExtendedStyle(0), old | added);

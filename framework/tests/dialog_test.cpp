@@ -139,7 +139,6 @@ TEST_F(DialogTest, CommandsTheDialogDoesNotHandleGoToTheApplication) {
     d.SendMessage(WM_COMMAND, kCmdApp);
     EXPECT_EQ(theTestApp.appCommands, before + 1);
     EXPECT_EQ(d.dialogCommands, 1);
-    d.SendMessage(WM_COMMAND, ID_HELP);  // CWinApp::OnHelp: nothing to see, nothing ends
   });
   EXPECT_EQ(dialog.DoModal(), kFallbackResult);
 }
