@@ -30,15 +30,3 @@ class StartupPlatform {
 // A game folder path too long for the buffer leaves saveDir empty and the
 // game folder current.
 void DiscoverGameFolder(StartupPlatform& platform, char (&saveDir)[kPathBufferSize]);
-
-// The real operations: FindFirstFileA, AfxMessageBox, SHBrowseForFolderA,
-// Get/SetCurrentDirectoryA and exit. Windows only.
-class Win32StartupPlatform final : public StartupPlatform {
- public:
-  bool EntryExists(const char* name) override;
-  bool AskYesNo(const char* question) override;
-  bool BrowseForFolder(const char* title, char* path, std::size_t size) override;
-  bool SetCurrentDir(const char* path) override;
-  bool GetCurrentDir(char* path, std::size_t size) override;
-  void Exit(int status) override;
-};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 
 namespace {
@@ -120,9 +121,8 @@ TEST(DiscoverGameFolder, FolderWithoutGameStaysCurrentUntilTheGameIsPicked) {
   EXPECT_STREQ(saveDir, "D:\\Games\\Vertica\\save\\");
   EXPECT_EQ(platform.current, "D:\\Games\\Vertica\\save");
   ASSERT_EQ(platform.questions.size(), 2u);
-  EXPECT_EQ(platform.questions[0],
-            Sjis(u8"vERtKA.exe が見つかりません．ヴェルティカを探しますか？"));
-  EXPECT_EQ(platform.titles[0], Sjis(u8"ヴェルティカをインストールしたフォルダを選択して下さい．"));
+  EXPECT_EQ(platform.questions[0], Sjis(shown::kAskToSearch));
+  EXPECT_EQ(platform.titles[0], Sjis(shown::kBrowseTitle));
 }
 
 TEST(DiscoverGameFolder, GameFolderWithoutSaveFolderStaysCurrent) {

@@ -28,6 +28,7 @@
 #include "save/history.h"
 #include "save/layout.h"
 #include "save/roster.h"
+#include "save/stage.h"
 #include "vocab/vocabulary.h"
 
 #ifndef _WIN32

@@ -1,7 +1,9 @@
+#include "framework/app.h"
+
 #include <cstring>
 
 #include "framework/app_name.h"
-#include "framework/framework.h"
+#include "framework/window.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/reference.h"
+#include "fuzz/fuzz_check.h"
 #include "save/decimal.h"
 #include "save/layout.h"
+#include "testsupport/reference.h"
 
 namespace {
 

@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz/corpus/ (the build does not run it).
 
+    fuzz/make_corpus.py <party_layout>
+
+party_layout is the program of testsupport/ in a native build (for one,
+<build>/native/testsupport/party_layout): it prints the party-file positions
+that the tests and fuzzers share.
+
 The input formats are described at the top of each harness; the seeds are a
 few well-formed cases for the fuzzer to start from: a 2048-byte party file
 with a roster, a file one byte short of the layout, faults of the file seam,
@@ -8,32 +14,43 @@ more names than the catalogue holds, and number texts.
 """
 import os
 import struct
+import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+if len(sys.argv) != 2:
+    sys.exit("usage: make_corpus.py <party_layout program>")
+AT = {name: int(value) for name, value in
+      (line.split() for line in subprocess.run([sys.argv[1]], check=True, capture_output=True,
+                                               text=True).stdout.splitlines())}
 
 
 def party_file(size=2048, members=4, stage=5):
     data = bytearray((i * 37 + 11) & 0xFF for i in range(size))
     characters = [31, 3, 5, 12, 4, 7, 9, 20, 30]
-    for s in range(9):
-        o = 4 + 160 * s
+    for s in range(AT["slots"]):
+        o = AT["first_slot"] + AT["slot_size"] * s
         if o >= size:
             break
-        data[o] = characters[s] if s < members else 255
+        data[o + AT["character"]] = characters[s] if s < members else 255
         if s >= members:
             continue
         name = b"MEMBER%d" % s
-        data[o + 4:o + 20] = name + bytes(16 - len(name))
-        data[o + 32] = s % 7
-        data[o + 36] = 1 + s % 6
-        data[o + 44] = 10 + s
-        data[o + 48] = 5
-        data[o + 52] = 4
-        for k in range(8):
+        width = AT["name_width"]
+        data[o + AT["name"]:o + AT["name"] + width] = name + bytes(width - len(name))
+        data[o + AT["class"]] = s % 7
+        data[o + AT["attribute"]] = 1 + s % 6
+        data[o + AT["level"]] = 10 + s
+        data[o + AT["movement"]] = 5
+        data[o + AT["jump"]] = 4
+        for k in range(AT["skill_count"]):
             skill = (s * 8 + k) % 84 if k < 5 else 255
             fill = 255 if skill == 255 else 0
-            data[o + 92 + 4 * k:o + 96 + 4 * k] = bytes([skill, fill, fill, fill])
-    for at, value in ((1764, stage), (1776, 44), (1777, 1), (1908, 7)):
+            at = o + AT["skills"] + AT["skill_width"] * k
+            data[at:at + AT["skill_width"]] = bytes([skill] + [fill] * (AT["skill_width"] - 1))
+    for at, value in ((AT["stage"], stage), (AT["money"], 44), (AT["money"] + 1, 1),
+                      (AT["search"], 7)):
         if at < size:
             data[at] = value
     return bytes(data)
@@ -96,7 +113,8 @@ SEEDS = {
         party_file(),
         "faults": setup(3, open_fails=0b10, in_use=0b10, seek=9, read=20, short=30) +
         signed(8, 2) + names(b"party001.dat", b"", b"party003.dat") + party_file(),
-        "short_file": setup(1) + signed(3, 0) + names(b"party001.dat") + party_file(1908),
+        "short_file": setup(1) + signed(3, 0) + names(b"party001.dat") +
+        party_file(AT["size"] - 1),
         "crowd_long_name": setup(1, crowd=True, length=5) + signed(9, -1) + names(b"*abcd") +
         party_file(members=9, stage=30),
     },

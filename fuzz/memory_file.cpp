@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fuzz/reference.h"
+#include "fuzz/fuzz_check.h"
 
 std::string ByteReader::Text(std::size_t limit) {
   const std::size_t length = Byte() % (limit + 1);

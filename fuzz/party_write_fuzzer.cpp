@@ -24,9 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/read_checks.h"
-#include "fuzz/reference.h"
+#include "testsupport/reference.h"
 #include "vocab/vocabulary.h"
 
 namespace {

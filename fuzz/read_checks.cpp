@@ -4,7 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz/reference.h"
+#include "fuzz/fuzz_check.h"
+#include "testsupport/reference.h"
 #include "vocab/vocabulary.h"
 
 Held& FreshHeld() {
@@ -40,27 +41,6 @@ Outcome ExpectedOutcome(const Session* session, std::size_t size) {
   if (size < ref::kLayoutSize) return Outcome::kTooShort;
   if (session->faulted) return Outcome::kIoFailed;
   return Outcome::kDone;
-}
-
-bool SameRecord(const MemberRecord& a, const MemberRecord& b) {
-  return a.character == b.character && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
-         a.classIndex == b.classIndex && a.attribute == b.attribute && a.level == b.level &&
-         a.movement == b.movement && a.jump == b.jump &&
-         std::memcmp(a.skills, b.skills, sizeof a.skills) == 0;
-}
-
-bool SameRoster(const Roster& a, const Roster& b) {
-  if (a.count != b.count) return false;
-  for (int s = 0; s < ref::kSlots; ++s) {
-    if (!SameRecord(a.members[s], b.members[s])) return false;
-  }
-  return true;
-}
-
-bool SameCatalogue(const SaveCatalogue& a, const SaveCatalogue& b) {
-  return a.count == b.count && a.currentStage == b.currentStage &&
-         std::memcmp(a.fileNames, b.fileNames, sizeof a.fileNames) == 0 &&
-         std::memcmp(a.stageNames, b.stageNames, sizeof a.stageNames) == 0;
 }
 
 bool Terminated(const char* field) { return std::memchr(field, 0, ref::kTextField) != nullptr; }

@@ -11,6 +11,8 @@
 #include "save/catalogue.h"
 #include "save/outcome.h"
 #include "save/roster.h"
+#include "save/stage.h"
+#include "testsupport/same_state.h"
 
 // What the editor holds between operations.
 struct Held {
@@ -32,9 +34,6 @@ const Session* OnlySession(const MemoryFile& file, const char* name, OpenMode mo
 // The outcome the seam's answers call for; size is the file's length at the open.
 Outcome ExpectedOutcome(const Session* session, std::size_t size);
 
-bool SameRecord(const MemberRecord& a, const MemberRecord& b);
-bool SameRoster(const Roster& a, const Roster& b);
-bool SameCatalogue(const SaveCatalogue& a, const SaveCatalogue& b);
 // A 512-byte text field holds its NUL.
 bool Terminated(const char* field);
 

@@ -55,20 +55,3 @@ Outcome WriteBasicData(FileAccess& file, const char* fileName, const BasicTexts&
   data = limited;
   return Outcome::kDone;
 }
-
-Outcome WriteStage(FileAccess& file, SaveCatalogue& catalogue, int index, int stageRow) {
-  if (index < 0 || index >= catalogue.count || index >= kMaxSaveEntries) {
-    return Outcome::kNoSelection;
-  }
-  // Without a row there is no stage that is known to be valid.
-  if (!kStageNames.HasRow(stageRow)) return Outcome::kNoSelection;
-
-  const Outcome opened = OpenPartyFile(file, catalogue.fileNames[index], OpenMode::kWrite);
-  if (opened != Outcome::kDone) return opened;
-  const std::uint8_t stage = static_cast<std::uint8_t>(stageRow);
-  if (!WriteAt(file, kStageOffset, &stage, 1)) return CloseWith(file, Outcome::kIoFailed);
-  file.Close();
-  catalogue.currentStage = stage;
-  CopyText(catalogue.stageNames[index], kVocabularyRowSize, kStageNames.Text(stageRow));
-  return Outcome::kDone;
-}

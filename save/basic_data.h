@@ -1,9 +1,8 @@
-// Search count, money and party level, and the stage write.
+// Search count, money and party level.
 #pragma once
 
 #include <cstdint>
 
-#include "save/catalogue.h"
 #include "save/file.h"
 #include "save/outcome.h"
 
@@ -27,7 +26,3 @@ Outcome ReadBasicData(FileAccess& file, const char* fileName, BasicData& data);
 // values only when the write reached the file.
 Outcome WriteBasicData(FileAccess& file, const char* fileName, const BasicTexts& texts,
                        BasicData& data);
-
-// Writes stage row stageRow (-1: none selected) into entry index's file.
-// currentStage and the entry's stage name follow only a stored stage.
-Outcome WriteStage(FileAccess& file, SaveCatalogue& catalogue, int index, int stageRow);

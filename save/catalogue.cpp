@@ -1,30 +1,9 @@
 #include "save/catalogue.h"
 
-#include "save/layout.h"
 #include "save/party_io.h"
+#include "save/stage.h"
 
 namespace {
-
-// ReadStage proper; index is checked by the callers, since during a build
-// the entry being added lies at count.
-Outcome ReadStageOf(FileAccess& file, SaveCatalogue& catalogue, int index) {
-  char* stageName = catalogue.stageNames[index];
-  const Outcome opened = OpenPartyFile(file, catalogue.fileNames[index], OpenMode::kRead);
-  if (opened != Outcome::kDone) {
-    // Not the previous file's stage: an entry names only what its own file holds.
-    CopyText(stageName, kVocabularyRowSize, "");
-    return opened;
-  }
-  std::uint8_t stage = 0;
-  if (!ReadAt(file, kStageOffset, &stage, 1)) {
-    CopyText(stageName, kVocabularyRowSize, "");
-    return CloseWith(file, Outcome::kIoFailed);
-  }
-  file.Close();
-  catalogue.currentStage = stage;
-  CopyText(stageName, kVocabularyRowSize, kStageNames.Text(stage));
-  return Outcome::kDone;
-}
 
 class CatalogueBuilder final : public DirectoryLister::Visitor {
  public:
@@ -35,8 +14,9 @@ class CatalogueBuilder final : public DirectoryLister::Visitor {
     if (catalogue_.count >= kMaxSaveEntries) return false;
     const int index = catalogue_.count;
     CopyText(catalogue_.fileNames[index], kVocabularyRowSize, name);
-    ReadStageOf(file_, catalogue_, index);
     ++catalogue_.count;
+    // A file that cannot be read is listed all the same, with no stage name.
+    ReadStage(file_, catalogue_, index);
     return catalogue_.count < kMaxSaveEntries;
   }
 
@@ -52,11 +32,4 @@ int BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& 
   CatalogueBuilder builder(file, catalogue);
   directory.ForEachMatch(kPartyFilePattern, builder);
   return catalogue.count;
-}
-
-Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index) {
-  if (index < 0 || index >= catalogue.count || index >= kMaxSaveEntries) {
-    return Outcome::kNoSelection;
-  }
-  return ReadStageOf(file, catalogue, index);
 }

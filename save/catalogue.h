@@ -22,9 +22,3 @@ struct SaveCatalogue {
 // Rebuilds the catalogue from the current directory; keeps the first 128
 // matches. Returns count.
 int BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue);
-
-// Reads the stage of entry index (0..count-1) into currentStage and sets its
-// stage name; a stage without a row of kStageNames gets an empty name.
-// A file that cannot be read gets an empty stage name and leaves
-// currentStage as it was.
-Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index);

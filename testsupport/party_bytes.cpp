@@ -2,6 +2,10 @@
 
 #include <random>
 
+#include "testsupport/party_offsets.h"
+
+using namespace expected_layout;
+
 PartyBytes::PartyBytes(std::size_t length, unsigned seed) : bytes(length) {
   std::mt19937 random(seed);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
@@ -10,41 +14,41 @@ PartyBytes::PartyBytes(std::size_t length, unsigned seed) : bytes(length) {
 }
 
 PartyBytes& PartyBytes::Stage(std::uint8_t stage) {
-  bytes[1764] = stage;
+  bytes[kAtStage] = stage;
   return *this;
 }
 PartyBytes& PartyBytes::Money(std::uint16_t money) {
-  bytes[1776] = static_cast<std::uint8_t>(money & 0xFF);
-  bytes[1777] = static_cast<std::uint8_t>(money >> 8);
+  bytes[kAtMoney] = static_cast<std::uint8_t>(money & 0xFF);
+  bytes[kAtMoney + 1] = static_cast<std::uint8_t>(money >> 8);
   return *this;
 }
 PartyBytes& PartyBytes::Search(std::uint8_t search) {
-  bytes[1908] = search;
+  bytes[kAtSearch] = search;
   return *this;
 }
 PartyBytes& PartyBytes::Level(std::uint8_t level) {
-  bytes[48] = level;
+  bytes[kAtPartyLevel] = level;
   return *this;
 }
 PartyBytes& PartyBytes::Member(int slot, std::uint8_t character, std::uint8_t classIndex,
                                std::uint8_t attribute, std::uint8_t level, std::uint8_t movement,
                                std::uint8_t jump) {
-  const std::size_t o = 4 + 160 * static_cast<std::size_t>(slot);
-  bytes[o] = character;
+  const std::int64_t o = SlotAt(slot);
+  bytes[o + kAtCharacter] = character;
   if (character == 255) return *this;
-  bytes[o + 32] = classIndex;
-  bytes[o + 36] = attribute;
-  bytes[o + 44] = level;
-  bytes[o + 48] = movement;
-  bytes[o + 52] = jump;
-  for (int k = 0; k < 8; ++k) Skill(slot, k, 255, 255);
-  if (slot < 8) bytes[o + 160] = 255;  // the next slot ends the roster until set
+  bytes[o + kAtClass] = classIndex;
+  bytes[o + kAtAttribute] = attribute;
+  bytes[o + kAtLevel] = level;
+  bytes[o + kAtMovement] = movement;
+  bytes[o + kAtJump] = jump;
+  for (int k = 0; k < kSkills; ++k) Skill(slot, k, 255, 255);
+  // The next slot ends the roster until set.
+  if (slot + 1 < kSlots) bytes[SlotAt(slot + 1) + kAtCharacter] = 255;
   return *this;
 }
 PartyBytes& PartyBytes::Skill(int slot, int k, std::uint8_t low, std::uint8_t fill) {
-  const std::size_t o =
-      4 + 160 * static_cast<std::size_t>(slot) + 92 + 4 * static_cast<std::size_t>(k);
+  const std::int64_t o = SkillAt(slot, k);
   bytes[o] = low;
-  bytes[o + 1] = bytes[o + 2] = bytes[o + 3] = fill;
+  for (int b = 1; b < kSkillWidth; ++b) bytes[o + b] = fill;
   return *this;
 }

@@ -12,7 +12,7 @@ struct PartyBytes {
   PartyBytes& Stage(std::uint8_t stage);
   PartyBytes& Money(std::uint16_t money);
   PartyBytes& Search(std::uint8_t search);
-  PartyBytes& Level(std::uint8_t level);  // byte 48, slot 0's level too
+  PartyBytes& Level(std::uint8_t level);  // the party level, which is slot 0's level too
   // Slot s with character c and plausible fields; 255 ends the roster.
   PartyBytes& Member(int slot, std::uint8_t character, std::uint8_t classIndex = 0,
                      std::uint8_t attribute = 1, std::uint8_t level = 10, std::uint8_t movement = 5,

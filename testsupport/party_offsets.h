@@ -1,6 +1,7 @@
 // The positions of a party file, written down a second time apart from
 // save/layout.h, so that a wrong constant there shows in the tests and the
-// fuzzers as a mismatch.
+// fuzzers as a mismatch. Shell and Python builders read them through
+// party_layout (PrintPartyLayout).
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,15 @@
 namespace expected_layout {
 
 inline constexpr std::int64_t kAtSearch = 1908;
-inline constexpr std::int64_t kAtMoney = 1776;
+inline constexpr std::int64_t kAtMoney = 1776;  // two bytes, little-endian
 inline constexpr std::int64_t kAtPartyLevel = 48;
 inline constexpr std::int64_t kAtStage = 1764;
 inline constexpr std::size_t kLayoutSize = 1909;
 inline constexpr int kSlots = 9;
-constexpr std::int64_t SlotAt(int slot) { return 4 + 160 * std::int64_t{slot}; }
+inline constexpr std::int64_t kAtFirstSlot = 4;
+inline constexpr std::int64_t kSlotSize = 160;
+constexpr std::int64_t SlotAt(int slot) { return kAtFirstSlot + kSlotSize * slot; }
+// Within a slot.
 inline constexpr int kAtCharacter = 0;
 inline constexpr int kAtName = 4;
 inline constexpr int kNameWidth = 16;
@@ -23,7 +27,11 @@ inline constexpr int kAtAttribute = 36;
 inline constexpr int kAtLevel = 44;
 inline constexpr int kAtMovement = 48;
 inline constexpr int kAtJump = 52;
+inline constexpr int kAtSkills = 92;
 inline constexpr int kSkills = 8;
-constexpr std::int64_t SkillAt(int slot, int k) { return SlotAt(slot) + 92 + 4 * k; }
+inline constexpr int kSkillWidth = 4;  // 32 bits, little-endian
+constexpr std::int64_t SkillAt(int slot, int k) {
+  return SlotAt(slot) + kAtSkills + std::int64_t{kSkillWidth} * k;
+}
 
 }  // namespace expected_layout

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "save/stage.h"
 #include "ui/about_dlg.h"
 #include "ui/resource.h"
 #include "vocab/vocabulary.h"
@@ -51,6 +52,20 @@ const char kChangedSince[] = "[%s]は書き込んだ後に変更されている�
 const char kUndoItem[] = "元に戻す\tCtrl+Z";
 const char kControlFontFace[] = "ＭＳ ゴシック";
 constexpr int kControlFontSize = 110;  // tenths of a point
+
+// Outcomes that are no failure of the file: success, a refusal already shown,
+// the player's own No, and nothing selected to act on.
+bool IsFileFailure(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone:
+    case Outcome::kRefused:
+    case Outcome::kDeclined:
+    case Outcome::kNoSelection:
+      return false;
+    default:
+      return true;
+  }
+}
 
 const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
                                          IDC_COMBO_SKILL4, IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
@@ -320,11 +335,12 @@ void CSaveEditorDlg::OnNMClickListSave(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
 void CSaveEditorDlg::OnBnClickedWriteBasic() {
   const int cur = m_nCurrentSaveRow;
   if (cur < 0) return;
-  // A failed write has already been reported once.
   m_recorder.Begin(m_catalogue.fileNames[cur], WriteKind::kBasic, 0, "");
-  const bool written = WriteBasicData(cur);
+  const Outcome written = WriteBasicData(cur);
+  Report(kCannotWrite, cur, written);
   RememberWrite();
-  const bool readBack = ReadBasicData(cur, written);
+  // A failed write has already been reported once.
+  const bool readBack = ReadBasicData(cur, Succeeded(written));
   ShowBasicData();
   if (!readBack) return DropTargets();
   m_listSave.SetFocus();
@@ -386,9 +402,9 @@ void CSaveEditorDlg::OnBnClickedWriteExtended() {
   // declined member write stores nothing at all.
   m_recorder.Begin(m_catalogue.fileNames[cur], WriteKind::kMember, pos, m_roster.members[pos].name);
   const Outcome member = WriteMember(cur, pos);
-  bool reported = !Succeeded(member) && member != Outcome::kRefused &&
-                  member != Outcome::kDeclined && member != Outcome::kNoSelection;
-  if (Succeeded(member) && !WriteStage(cur)) reported = true;
+  bool reported = Report(kCannotWrite, cur, member);
+  // Without a stage shown there is nothing to store; that is no failure.
+  if (Succeeded(member)) reported = Report(kCannotWrite, cur, WriteStage(cur));
 
   RememberWrite();
   Refresh(m_catalogue.fileNames[cur], pos, !reported);
@@ -414,7 +430,7 @@ void CSaveEditorDlg::Refresh(const char* followed, int pos, bool report) {
 
   // Everything shown is read back, the roster too: the game may have saved
   // since it was read.
-  if (now < 0 && report) ReportFailure(kCannotRead, name, Outcome::kOpenFailed);
+  if (now < 0 && report) Report(kCannotRead, name, Outcome::kOpenFailed);
   if (now >= 0) SetCurrentSaveRow(now);
   const bool read = now >= 0 && ReadBasicData(now, report) && ReadRoster(now, report) &&
                     ReadStage(now, report) && (pos < 0 || ReadMember(now, pos, report));
@@ -448,17 +464,17 @@ void CSaveEditorDlg::OnUndo() {
       // What the game or another program wrote since stays; so do older
       // writes of this file, which lie beneath it.
       const FailureTexts changed = {kChangedSince, kChangedSince, kChangedSince, kChangedSince};
-      ReportFailure(changed, name, outcome);
+      Report(changed, name, outcome);
       m_history.DropNewestFile();
       break;
     }
     case Outcome::kInUse:
     case Outcome::kReadOnly:
     case Outcome::kAccessDenied:
-      ReportFailure(kCannotUndo, name, outcome);  // the player can mend these and try again
+      Report(kCannotUndo, name, outcome);  // the player can mend these and try again
       break;
     default:
-      ReportFailure(kCannotUndo, name, outcome);
+      Report(kCannotUndo, name, outcome);
       m_history.DropNewest();
   }
   UpdateUndoItem();
@@ -531,48 +547,42 @@ int CSaveEditorDlg::BuildCatalogue() {
 
 bool CSaveEditorDlg::ReadStage(int i, bool report) {
   const Outcome outcome = ::ReadStage(*m_fileAccess, m_catalogue, i);
-  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  if (report) Report(kCannotRead, i, outcome);
   return Succeeded(outcome);
 }
 
 bool CSaveEditorDlg::ReadBasicData(int i, bool report) {
   if (i < 0 || i >= m_catalogue.count) return false;
   const Outcome outcome = ::ReadBasicData(*m_fileAccess, m_catalogue.fileNames[i], m_basicData);
-  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  if (report) Report(kCannotRead, i, outcome);
   return Succeeded(outcome);
 }
 
-bool CSaveEditorDlg::WriteBasicData(int i) {
-  if (i < 0 || i >= m_catalogue.count) return false;
-  char search[511], money[511], level[511];
+Outcome CSaveEditorDlg::WriteBasicData(int i) {
+  if (i < 0 || i >= m_catalogue.count) return Outcome::kNoSelection;
+  char search[kEditBufferSize], money[kEditBufferSize], level[kEditBufferSize];
   GetEditText(m_editSearch, search);
   GetEditText(m_editMoney, money);
   GetEditText(m_editLevel, level);
-  const Outcome outcome = ::WriteBasicData(m_recorder, m_catalogue.fileNames[i],
-                                           BasicTexts{search, money, level}, m_basicData);
-  if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
-  return Succeeded(outcome);
+  return ::WriteBasicData(m_recorder, m_catalogue.fileNames[i], BasicTexts{search, money, level},
+                          m_basicData);
 }
 
-bool CSaveEditorDlg::WriteStage(int i) {
-  const Outcome outcome = ::WriteStage(m_recorder, m_catalogue, i, m_comboStage.GetCurSel());
-  // Without a stage shown there is nothing to store; that is no failure.
-  if (outcome == Outcome::kNoSelection) return true;
-  if (!Succeeded(outcome)) ReportFailure(kCannotWrite, i, outcome);
-  return Succeeded(outcome);
+Outcome CSaveEditorDlg::WriteStage(int i) {
+  return ::WriteStage(m_recorder, m_catalogue, i, m_comboStage.GetCurSel());
 }
 
 bool CSaveEditorDlg::ReadRoster(int i, bool report) {
   if (i < 0 || i >= m_catalogue.count) return false;
   const Outcome outcome = ::ReadRoster(*m_fileAccess, m_catalogue.fileNames[i], m_roster);
-  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  if (report) Report(kCannotRead, i, outcome);
   return Succeeded(outcome);
 }
 
 bool CSaveEditorDlg::ReadMember(int i, int slot, bool report) {
   if (i < 0 || i >= m_catalogue.count) return false;
   const Outcome outcome = ::ReadMember(*m_fileAccess, m_catalogue.fileNames[i], slot, m_roster);
-  if (report && !Succeeded(outcome)) ReportFailure(kCannotRead, i, outcome);
+  if (report) Report(kCannotRead, i, outcome);
   return Succeeded(outcome);
 }
 
@@ -582,7 +592,7 @@ Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
   input.characterRow = m_comboCharacter.GetCurSel();
   input.classRow = m_comboClass.GetCurSel();
   input.attributeRow = m_comboAttribute.GetCurSel();
-  char level[511], movement[511], jump[511];
+  char level[kEditBufferSize], movement[kEditBufferSize], jump[kEditBufferSize];
   GetEditText(m_editMemberLevel, level);
   GetEditText(m_editMove, movement);
   GetEditText(m_editJump, jump);
@@ -592,25 +602,15 @@ Outcome CSaveEditorDlg::WriteMember(int i, int slot) {
   for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = m_comboSkill[k].GetCurSel();
 
   MemberWriteBinding binding(*this);
-  const Outcome outcome =
-      ::WriteMember(m_recorder, m_catalogue.fileNames[i], slot, input, binding, m_roster);
-  switch (outcome) {
-    case Outcome::kDone:
-    case Outcome::kRefused:
-    case Outcome::kDeclined:
-    case Outcome::kNoSelection:
-      break;
-    default:
-      ReportFailure(kCannotWrite, i, outcome);
-  }
-  return outcome;
+  return ::WriteMember(m_recorder, m_catalogue.fileNames[i], slot, input, binding, m_roster);
 }
 
-void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, int i, Outcome outcome) {
-  ReportFailure(texts, (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "", outcome);
+bool CSaveEditorDlg::Report(const FailureTexts& texts, int i, Outcome outcome) {
+  return Report(texts, (i >= 0 && i < m_catalogue.count) ? m_catalogue.fileNames[i] : "", outcome);
 }
 
-void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, const char* name, Outcome outcome) {
+bool CSaveEditorDlg::Report(const FailureTexts& texts, const char* name, Outcome outcome) {
+  if (!IsFileFailure(outcome)) return false;
   const char* text = texts.plain;
   switch (outcome) {
     case Outcome::kInUse:
@@ -629,9 +629,10 @@ void CSaveEditorDlg::ReportFailure(const FailureTexts& texts, const char* name, 
   char message[kVocabularyRowSize + 512];
   std::snprintf(message, sizeof message, text, name);
   AfxMessageBox(message, MB_OK);
+  return true;
 }
 
-void CSaveEditorDlg::GetEditText(CEdit& edit, char (&text)[511]) {
+void CSaveEditorDlg::GetEditText(CEdit& edit, char (&text)[kEditBufferSize]) {
   text[0] = '\0';
   edit.GetWindowText(text, sizeof text);
 }

@@ -8,10 +8,14 @@
 #include "save/file.h"
 #include "save/history.h"
 #include "save/roster.h"
+#include "ui/startup_win32.h"
 
 inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;
 inline constexpr int kMoneySpinStep = 100;
+// The bytes read from a number edit for a write, its NUL included; typing
+// beyond that is cut off.
+inline constexpr int kEditBufferSize = 511;
 
 // The message for a file that could not be read or written, each with a %s
 // for the file's name: plain, or one that says what to do about a file
@@ -82,19 +86,22 @@ class CSaveEditorDlg : public CDialog {
 
   // The file operations, each on catalogue entry i. A read returns false
   // when the file was not read, and tells the player unless report is false;
-  // a failed write always tells the player.
+  // a write takes what the panel shows and tells nobody: its caller reports.
   int BuildCatalogue();
   bool ReadStage(int i, bool report = true);
   bool ReadBasicData(int i, bool report = true);
-  bool WriteBasicData(int i);
-  bool WriteStage(int i);  // true also when no stage is shown to store
+  Outcome WriteBasicData(int i);
+  Outcome WriteStage(int i);
   bool ReadRoster(int i, bool report = true);
   bool ReadMember(int i, int slot, bool report = true);
   Outcome WriteMember(int i, int slot);
 
-  void ReportFailure(const FailureTexts& texts, int i, Outcome outcome);
-  void ReportFailure(const FailureTexts& texts, const char* name, Outcome outcome);
-  void GetEditText(CEdit& edit, char (&text)[511]);
+  // The one way the player hears of an outcome: a failure of the file (of
+  // entry i, or of this name) gets its message, anything else none. Returns
+  // whether a message was shown.
+  bool Report(const FailureTexts& texts, int i, Outcome outcome);
+  bool Report(const FailureTexts& texts, const char* name, Outcome outcome);
+  void GetEditText(CEdit& edit, char (&text)[kEditBufferSize]);
   void SetEditNumber(CEdit& edit, int value);
 
   HICON m_hIcon;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/expected_names.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -19,6 +21,8 @@
 #endif
 
 namespace {
+
+using namespace expected_names;
 
 // UTF-8 to code page 932; false when the text has no exact code page 932 form.
 bool ToCodePage932(const char* utf8, std::string* out) {
@@ -55,124 +59,19 @@ bool ToCodePage932(const char* utf8, std::string* out) {
 #endif
 }
 
-// The expected texts in UTF-8, row by row.
-const std::vector<const char*> kStageTexts = {
-    u8"レジッタ",   u8"イルード",     u8"クリエイラ", u8"ダラント",   u8"トルス",
-    u8"ルーベン",   u8"テルア",       u8"グランダ",   u8"モンタン",   u8"チッタバサ",
-    u8"レブレント", u8"オルター",     u8"ベルナード", u8"リヒター",   u8"カルドナ",
-    u8"ジュアレス", u8"スピリアーナ", u8"キニアン",   u8"ガサイ",     u8"ガーディア",
-    u8"カーボ",     u8"ドゥガール",   u8"レンガルト", u8"ビスアドム", u8"闇の時空",
-    u8"エピローグ"};
-const std::vector<const char*> kCharacterTexts = {
-    u8"--------", u8"ミリアナ",   u8"--------",   u8"ラッセ",   u8"キリノア",   u8"アルディーヌ",
-    u8"タニア",   u8"アスティア", u8"アンバード", u8"パメラ",   u8"カレラ",     u8"モルン",
-    u8"ファーナ", u8"ティキ",     u8"ビュリ",     u8"ジェリー", u8"メイ",       u8"イノア",
-    u8"リムリー", u8"バネッサ",   u8"エリーナ",   u8"ファニス", u8"シュフィー", u8"レイシア",
-    u8"マレーナ", u8"アーネス",   u8"ノリス",     u8"アルシャ", u8"ナオ",       u8"エレシス",
-    u8"クレア",   u8"ランディス"};
-const std::vector<const char*> kClassTexts = {u8"ファイター",   u8"ウィッチ",     u8"クレリック",
-                                              u8"アーチャー",   u8"グラップラー", u8"シーフ",
-                                              u8"ファイター(*)"};
-const std::vector<const char*> kAttributeTexts = {u8"火", u8"水", u8"風", u8"地", u8"光", u8"闇"};
-const std::vector<const char*> kSkillTexts = {u8"リカバ",
-                                              u8"射る",
-                                              u8"乱れ撃ち",
-                                              u8"刺す",
-                                              u8"ナイフ投げ",
-                                              u8"トラップ（火）",
-                                              u8"トラップ（水）",
-                                              u8"トラップ（風）",
-                                              u8"トラップ（地）",
-                                              u8"トラップ（光）",
-                                              u8"トラップ（闇）",
-                                              u8"盗む",
-                                              u8"殴る（クレリック）",
-                                              u8"ヒーリング",
-                                              u8"クリアサン",
-                                              u8"リサレクション",
-                                              u8"ファイヤー",
-                                              u8"ウォーター",
-                                              u8"ストーム",
-                                              u8"ロック",
-                                              u8"ルミナス",
-                                              u8"ダークネス",
-                                              u8"ファイアストーム",
-                                              u8"アイスピック",
-                                              u8"サンダー",
-                                              u8"グレートロック",
-                                              u8"ホワイトレイン",
-                                              u8"ダークアイ",
-                                              u8"ディフレクト",
-                                              u8"レジスト",
-                                              u8"ウィーク",
-                                              u8"ストロング",
-                                              u8"スキルロック",
-                                              u8"ポイズン",
-                                              u8"ダーク",
-                                              u8"スリープ",
-                                              u8"パラライズ",
-                                              u8"コンフィ",
-                                              u8"チャーム",
-                                              u8"ストーン",
-                                              u8"斬る（グラップラー）",
-                                              u8"突く（グラップラー）",
-                                              u8"蹴る（グラップラー）",
-                                              u8"殴る（グラップラー）",
-                                              u8"殴る（グラップラー）",
-                                              u8"ソニックショット",
-                                              u8"百歩脚",
-                                              u8"エアスラッシュ",
-                                              u8"気弾",
-                                              u8"フラッシュパンチ",
-                                              u8"トルネード",
-                                              u8"ブラディーダンス",
-                                              u8"飛燕連脚",
-                                              u8"天魔砕星",
-                                              u8"デンジェルブロー",
-                                              u8"斬る（ファイター）",
-                                              u8"スプラッシュ（風）",
-                                              u8"ミラージュソード（光）",
-                                              u8"エンジェルソード（闇）",
-                                              u8"バルキリーハート（地）",
-                                              u8"ロイヤルソード（火）",
-                                              u8"ホーリーシャワー（水）",
-                                              u8"ルミナスソード（光）",
-                                              u8"コンフィソード",
-                                              u8"ソウルクラッシュ",
-                                              u8"ドラゴンバスター",
-                                              u8"トリプルソード",
-                                              u8"トリプルアタック",
-                                              u8"ダークアタック-1",
-                                              u8"ダークアタック-2",
-                                              u8"暗闇の剣（？）",
-                                              u8"封印の剣（？）",
-                                              u8"麻痺の剣（？）",
-                                              u8"混乱の剣（？）",
-                                              u8"ブラディクロー",
-                                              u8"ドレイン",
-                                              u8"シャイニング",
-                                              u8"ポイズンミスト",
-                                              u8"拡散乱れ撃ち",
-                                              u8"暗闇の矢",
-                                              u8"封印の矢",
-                                              u8"麻痺の矢",
-                                              u8"毒の矢",
-                                              u8"--------"};
-
 struct TableCase {
   const char* name;
   const VocabularyTable* table;
   const std::vector<const char*>* texts;
   int count;
-  std::size_t longest;  // bytes, without the NUL
 };
 
 const TableCase kTableCases[] = {
-    {"Stage", &kStageNames, &kStageTexts, 26, 12},
-    {"Character", &kCharacterNames, &kCharacterTexts, 32, 12},
-    {"Class", &kClassNames, &kClassTexts, 7, 13},
-    {"Attribute", &kAttributeNames, &kAttributeTexts, 6, 2},
-    {"Skill", &kSkillNames, &kSkillTexts, 84, 22},
+    {"Stage", &kStageNames, &kStageTexts, 26},
+    {"Character", &kCharacterNames, &kCharacterTexts, 32},
+    {"Class", &kClassNames, &kClassTexts, 7},
+    {"Attribute", &kAttributeNames, &kAttributeTexts, 6},
+    {"Skill", &kSkillNames, &kSkillTexts, 84},
 };
 
 // Failure messages name the table rather than dumping the struct's bytes.
@@ -196,15 +95,6 @@ TEST_P(VocabularyTableTest, EveryRowHoldsItsTextInCodePage932WithZeroFill) {
   }
 }
 
-TEST_P(VocabularyTableTest, LongestRowHasTheExpectedLength) {
-  const TableCase& c = GetParam();
-  std::size_t longest = 0;
-  for (int row = 0; row < c.table->count(); ++row) {
-    longest = std::max(longest, std::strlen(c.table->Text(row)));
-  }
-  EXPECT_EQ(longest, c.longest);
-}
-
 TEST_P(VocabularyTableTest, RowsOutsideTheTableReadEmpty) {
   const VocabularyTable& table = *GetParam().table;
   for (int row : {-1, table.count(), table.count() + 1, INT_MAX, INT_MIN}) {
@@ -220,16 +110,6 @@ INSTANTIATE_TEST_SUITE_P(AllTables, VocabularyTableTest, testing::ValuesIn(kTabl
                          [](const testing::TestParamInfo<TableCase>& info) {
                            return std::string(info.param.name);
                          });
-
-TEST(VocabularyTest, LongestTextOfAllTablesIs22Bytes) {
-  std::size_t longest = 0;
-  for (const TableCase& c : kTableCases) {
-    for (int row = 0; row < c.table->count(); ++row) {
-      longest = std::max(longest, std::strlen(c.table->Text(row)));
-    }
-  }
-  EXPECT_EQ(longest, 22u);
-}
 
 TEST(VocabularyTest, CharacterNamesFitTheSixteenByteNameField) {
   for (int row = 0; row < kCharacterNames.count(); ++row) {

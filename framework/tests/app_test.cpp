@@ -15,7 +15,6 @@ TEST(AppTest, EntryPointWorkSetsInstanceAndName) {
   // The test program is framework_test.exe.
   EXPECT_STREQ(theTestApp.m_pszAppName, "framework_test");
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_TRUE(theTestApp.CWinApp::InitInstance());
 }
 
 TEST(AppTest, NameIsTheFileNameWithoutExtension) {

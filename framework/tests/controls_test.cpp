@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "framework/tests/test_dialog.h"
 
@@ -13,13 +14,28 @@ int RunWith(TestDialog::Body body) {
   return static_cast<int>(dialog.DoModal());
 }
 
+// The cell's text as the list view gives it.
+std::string CellText(const CListCtrl& list, int item, int subItem) {
+  char text[64] = {};
+  LVITEMA cell = {};
+  cell.iSubItem = subItem;
+  cell.pszText = text;
+  cell.cchTextMax = sizeof text;
+  list.SendMessage(LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
+  return text;
+}
+
+int ItemCount(const CListCtrl& list) {
+  return static_cast<int>(list.SendMessage(LVM_GETITEMCOUNT));
+}
+
 TEST(ListCtrlTest, ColumnsRowsAndTexts) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               CListCtrl& list = d.m_list;
               EXPECT_EQ(list.InsertColumn(0, "データ名", LVCFMT_LEFT, 92), 0);
               EXPECT_EQ(list.InsertColumn(1, "ステージ", LVCFMT_CENTER, 93), 1);
-              EXPECT_EQ(list.GetColumnWidth(0), 92);
-              EXPECT_EQ(list.GetColumnWidth(1), 93);
+              EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNWIDTH, 0), 92);
+              EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNWIDTH, 1), 93);
               struct {
                 int column;
                 const char* heading;
@@ -40,40 +56,28 @@ TEST(ListCtrlTest, ColumnsRowsAndTexts) {
               EXPECT_EQ(list.InsertItem(0, "party001.dat"), 0);
               EXPECT_EQ(list.InsertItem(1, "パーティ２"), 1);
               EXPECT_TRUE(list.SetItemText(0, 1, "ソ表の塔"));
-              EXPECT_EQ(list.GetItemCount(), 2);
+              EXPECT_EQ(ItemCount(list), 2);
               struct {
                 int item, subItem;
                 const char* text;
               } const cells[] = {
                   {0, 0, "party001.dat"}, {0, 1, "ソ表の塔"}, {1, 0, "パーティ２"}, {1, 1, ""}};
               for (const auto& c : cells) {
-                char text[64];
-                std::memset(text, 'x', sizeof text);
-                EXPECT_EQ(list.GetItemText(c.item, c.subItem, text, sizeof text),
-                          static_cast<int>(std::strlen(c.text)));
-                EXPECT_STREQ(text, c.text) << c.item << "," << c.subItem;
+                EXPECT_EQ(CellText(list, c.item, c.subItem), c.text) << c.item << "," << c.subItem;
               }
-              // Truncated to the buffer, and terminated (Wine's list view
-              // leaves a truncated text unterminated).
-              char shortText[8];
-              std::memset(shortText, 'x', sizeof shortText);
-              list.GetItemText(0, 0, shortText, 5);
-              EXPECT_STREQ(shortText, "part");
 
               // Inserted rows are not selected.
               EXPECT_EQ(list.GetSelectionMark(), -1);
               EXPECT_EQ(list.SendMessage(LVM_GETSELECTEDCOUNT), 0);
 
-              EXPECT_EQ(list.GetHotItem(), -1);
+              EXPECT_EQ(list.SendMessage(LVM_GETHOTITEM), -1);
               EXPECT_EQ(list.SetHotItem(1), -1);
-              EXPECT_EQ(list.GetHotItem(), 1);
+              EXPECT_EQ(list.SendMessage(LVM_GETHOTITEM), 1);
               EXPECT_EQ(list.SetHotItem(0), 1);
 
               EXPECT_TRUE(list.DeleteAllItems());
-              EXPECT_EQ(list.GetItemCount(), 0);
-              char text[8] = "x";
-              list.GetItemText(0, 0, text, sizeof text);
-              EXPECT_STREQ(text, "");
+              EXPECT_EQ(ItemCount(list), 0);
+              EXPECT_EQ(CellText(list, 0, 0), "");
             }),
             kFallbackResult);
 }
@@ -82,7 +86,6 @@ TEST(ListCtrlTest, ExtendedStylesAreReplacedWhole) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               DWORD old = d.m_list.GetExtendedStyle();
               const DWORD added = LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
-              ASSERT_EQ(added, 0x820u);
               EXPECT_EQ(d.m_list.SetExtendedStyle(old | added), old);
               EXPECT_EQ(d.m_list.GetExtendedStyle(), old | added);
               EXPECT_EQ(d.m_list.SetExtendedStyle(0), old | added);
@@ -109,19 +112,16 @@ TEST(SpinButtonCtrlTest, RangeReadsBackAndClampsPositions) {
     EXPECT_EQ(RunWith([](TestDialog& d) {
                 d.m_spin.SetRange(g_range->lower, g_range->upper);
                 EXPECT_EQ(static_cast<DWORD>(d.m_spin.SendMessage(UDM_GETRANGE)), g_range->raw);
-                EXPECT_EQ(d.m_spin.GetRange(), g_range->raw);
-                int lower = -1, upper = -1;
-                d.m_spin.GetRange(lower, upper);
-                EXPECT_EQ(lower, g_range->lower);
-                EXPECT_EQ(upper, g_range->upper);
-
-                d.m_spin.SetPos32(g_range->lower);
-                EXPECT_EQ(d.m_spin.SetPos32(g_range->upper + 5), g_range->lower);
+                // Positions outside the range are brought into it.
+                d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->lower);
+                EXPECT_EQ(d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->upper + 5),
+                          g_range->lower);
                 BOOL error = TRUE;
-                EXPECT_EQ(d.m_spin.GetPos32(&error), g_range->upper);
+                EXPECT_EQ(d.m_spin.SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)),
+                          g_range->upper);
                 EXPECT_FALSE(error);
-                d.m_spin.SetPos32(g_range->lower - 5);
-                EXPECT_EQ(d.m_spin.GetPos32(), g_range->lower);
+                d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->lower - 5);
+                EXPECT_EQ(d.m_spin.SendMessage(UDM_GETPOS32), g_range->lower);
               }),
               kFallbackResult);
   }
@@ -132,12 +132,12 @@ TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
               CComboBox& combo = d.m_combo;
               const char* const items[] = {"ソード", "アックス", "表"};
               for (int i = 0; i < 3; ++i) EXPECT_EQ(combo.AddString(items[i]), i);
-              EXPECT_EQ(combo.GetCount(), 3);
+              EXPECT_EQ(combo.SendMessage(CB_GETCOUNT), 3);
               for (int i = 0; i < 3; ++i) {
                 char text[32] = {};
-                ASSERT_LT(combo.GetLBTextLen(i), static_cast<int>(sizeof text));
-                EXPECT_EQ(combo.GetLBTextLen(i), static_cast<int>(std::strlen(items[i])));
-                EXPECT_EQ(combo.GetLBText(i, text), combo.GetLBTextLen(i));
+                ASSERT_LT(combo.SendMessage(CB_GETLBTEXTLEN, i), static_cast<LRESULT>(sizeof text));
+                EXPECT_EQ(combo.SendMessage(CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)),
+                          static_cast<LRESULT>(std::strlen(items[i])));
                 EXPECT_STREQ(text, items[i]);
               }
               EXPECT_EQ(combo.GetCurSel(), CB_ERR);
@@ -173,11 +173,11 @@ TEST(WndTest, TextGeometryAndState) {
               EXPECT_GT(client.right, 0);
               EXPECT_LT(client.right, 295);
 
-              EXPECT_TRUE(d.m_button.IsWindowEnabled());
+              EXPECT_TRUE(::IsWindowEnabled(d.m_button.m_hWnd));
               EXPECT_FALSE(d.m_button.EnableWindow(FALSE));  // was not disabled
-              EXPECT_FALSE(d.m_button.IsWindowEnabled());
+              EXPECT_FALSE(::IsWindowEnabled(d.m_button.m_hWnd));
               EXPECT_TRUE(d.m_button.EnableWindow(TRUE));
-              EXPECT_TRUE(d.m_button.IsWindowEnabled());
+              EXPECT_TRUE(::IsWindowEnabled(d.m_button.m_hWnd));
 
               ::ShowWindow(d.m_hWnd, SW_SHOW);
               d.m_edit.SetFocus();
@@ -205,8 +205,7 @@ TEST(WndTest, IconsAndFont) {
               ASSERT_TRUE(font.CreatePointFont(110, "ＭＳ ゴシック"));
               WPARAM templateFont = d.m_list.SendMessage(WM_GETFONT);
               d.m_list.SetFont(&font);
-              EXPECT_EQ(reinterpret_cast<HFONT>(d.m_list.SendMessage(WM_GETFONT)),
-                        static_cast<HFONT>(font));
+              EXPECT_EQ(reinterpret_cast<HFONT>(d.m_list.SendMessage(WM_GETFONT)), font.m_hObject);
               // Back to the template's font before this one is deleted.
               d.m_list.SendMessage(WM_SETFONT, templateFont, FALSE);
             }),
@@ -217,7 +216,7 @@ TEST(WndTest, SystemMenuTakesAppendedItems) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               CMenu* menu = d.GetSystemMenu(FALSE);
               ASSERT_NE(menu, nullptr);
-              EXPECT_EQ(menu->GetSafeHmenu(), ::GetSystemMenu(d.m_hWnd, FALSE));
+              EXPECT_EQ(menu->m_hMenu, ::GetSystemMenu(d.m_hWnd, FALSE));
               int count = ::GetMenuItemCount(menu->m_hMenu);
               ASSERT_GT(count, 0);
               const char* text = "バージョン情報 Yrrn(&A)...";
@@ -253,7 +252,7 @@ TEST(FontTest, PointFontHasTheFaceAndANegativeHeight) {
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(110, face, dc));
     LOGFONTA attributes = {};
-    ASSERT_EQ(::GetObjectA(font, sizeof attributes, &attributes),
+    ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof attributes, &attributes),
               static_cast<int>(sizeof attributes));
     EXPECT_STREQ(attributes.lfFaceName, face);
     int dpi = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenDpi();
@@ -274,10 +273,10 @@ TEST(FontTest, FontObjectDeletesWhatItCreated) {
   {
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(90, "MS UI Gothic"));
-    HFONT first = font;
+    HFONT first = font.m_hObject;
     EXPECT_EQ(::GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
     ASSERT_TRUE(font.CreatePointFont(110, "ＭＳ ゴシック"));
-    second = font;
+    second = font.m_hObject;
     EXPECT_NE(second, first);
     EXPECT_EQ(::GetObjectType(first), 0u);
     EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_FONT));

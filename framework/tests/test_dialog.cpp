@@ -5,7 +5,6 @@
 TestApp theTestApp;
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 ON_COMMAND(kCmdApp, &TestApp::OnAppCommand)
 END_MESSAGE_MAP()
 

@@ -46,7 +46,7 @@ class CatalogueTest : public ::testing::Test {
   }
   int Build() { return BuildCatalogue(file_, lister_, *catalogue_); }
 
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile file_;
   PlatformDirectoryLister platform_;
   CountingLister lister_{platform_};

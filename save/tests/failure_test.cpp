@@ -82,7 +82,7 @@ class FailureTest : public ::testing::Test {
     EXPECT_TRUE(SameHeld(*held_, *before)) << label << ", " << op.name;
   }
 
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile cfile_;
   ProbeFile file_{cfile_};
   std::unique_ptr<HeldState> held_;

@@ -51,7 +51,7 @@ class HistoryTest : public ::testing::Test {
     return record;
   }
 
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile cfile_;
   ProbeFile probe_{cfile_};
   RecordingFile recorder_{probe_};

@@ -195,7 +195,7 @@ class RealFile : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes(kPartyName), original_) << label;
   }
 
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile file_;
   Bytes original_;
 };

@@ -13,12 +13,14 @@
 #include "save/file.h"
 #include "save/roster.h"
 #include "test_support.h"
+#include "testsupport/shown_texts.h"
+#include "testsupport/sjis.h"
 
 namespace {
 
 class PartyFileTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   CFile cfile_;
   ProbeFile file_{cfile_};
   std::unique_ptr<HeldState> held_ = MakeHeldState();
@@ -465,8 +467,7 @@ TEST_F(PartyFileTest, CharacterRuleRefusesBeforeAnythingChanges) {
     if (c.refusedName != nullptr) {
       EXPECT_EQ(outcome, Outcome::kRefused) << label;
       EXPECT_EQ(dialog_.calls, "R") << label;
-      EXPECT_EQ(dialog_.refusal,
-                std::string("[") + c.refusedName + "]は有効なキャラクターではありません.")
+      EXPECT_EQ(dialog_.refusal, std::string("[") + c.refusedName + Sjis(shown::kNotACharacter))
           << label;
       EXPECT_TRUE(file_.opens.empty()) << label;
       EXPECT_EQ(ReadFileBytes(kPartyName), original) << label;
@@ -495,7 +496,7 @@ TEST_F(PartyFileTest, MemberWriteAsksBeforeWriting) {
   EXPECT_EQ(dialog_.level, 99);
   EXPECT_EQ(dialog_.movement, 9);
   EXPECT_EQ(dialog_.jump, 2);
-  EXPECT_EQ(dialog_.question, "表示されている設定に書き換えて宜しいですか？");
+  EXPECT_EQ(dialog_.question, Sjis(shown::kWriteQuestion));
   EXPECT_TRUE(file_.opens.empty());
   EXPECT_EQ(ReadFileBytes(kPartyName), original);
   EXPECT_TRUE(SameHeld(*held_, *before));

@@ -35,6 +35,9 @@
 #include "save/file.h"
 #include "save/roster.h"
 #include "test_support.h"
+#include "testsupport/expected_names.h"
+#include "testsupport/reference.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 
 #ifdef _WIN32
@@ -49,24 +52,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names the model expects, in UTF-8, converted at run time.
-const char* const kStageTexts[26] = {
-    u8"レジッタ",   u8"イルード",     u8"クリエイラ", u8"ダラント",   u8"トルス",
-    u8"ルーベン",   u8"テルア",       u8"グランダ",   u8"モンタン",   u8"チッタバサ",
-    u8"レブレント", u8"オルター",     u8"ベルナード", u8"リヒター",   u8"カルドナ",
-    u8"ジュアレス", u8"スピリアーナ", u8"キニアン",   u8"ガサイ",     u8"ガーディア",
-    u8"カーボ",     u8"ドゥガール",   u8"レンガルト", u8"ビスアドム", u8"闇の時空",
-    u8"エピローグ"};
-const char* const kCharacterTexts[32] = {
-    u8"--------", u8"ミリアナ",   u8"--------",   u8"ラッセ",   u8"キリノア",   u8"アルディーヌ",
-    u8"タニア",   u8"アスティア", u8"アンバード", u8"パメラ",   u8"カレラ",     u8"モルン",
-    u8"ファーナ", u8"ティキ",     u8"ビュリ",     u8"ジェリー", u8"メイ",       u8"イノア",
-    u8"リムリー", u8"バネッサ",   u8"エリーナ",   u8"ファニス", u8"シュフィー", u8"レイシア",
-    u8"マレーナ", u8"アーネス",   u8"ノリス",     u8"アルシャ", u8"ナオ",       u8"エレシス",
-    u8"クレア",   u8"ランディス"};
-
-template <std::size_t N>
-std::vector<std::string> Converted932(const char* const (&texts)[N]) {
+// The names the model expects, converted at run time.
+std::vector<std::string> Converted932(const std::vector<const char*>& texts) {
   std::vector<std::string> rows;
   for (const char* text : texts) rows.push_back(Sjis(text));
   return rows;
@@ -74,12 +61,14 @@ std::vector<std::string> Converted932(const char* const (&texts)[N]) {
 
 // A value without a row has no name.
 std::string StageName(int value) {
-  static const std::vector<std::string> rows = Converted932(kStageTexts);
-  return value < 26 ? rows[value] : "";
+  static const std::vector<std::string> rows = Converted932(expected_names::kStageTexts);
+  const int row = ref::StageRow(static_cast<std::uint8_t>(value));
+  return row < 0 ? "" : rows[row];
 }
 std::string CharacterName(int value) {
-  static const std::vector<std::string> rows = Converted932(kCharacterTexts);
-  return value < 32 ? rows[value] : "";
+  static const std::vector<std::string> rows = Converted932(expected_names::kCharacterTexts);
+  const int row = ref::CharacterRow(static_cast<std::uint8_t>(value));
+  return row < 0 ? "" : rows[row];
 }
 
 const char* OutcomeName(Outcome outcome) {
@@ -152,29 +141,6 @@ class Random {
  private:
   std::mt19937 engine_;
 };
-
-// "%d" as an edit's text is converted: ASCII blanks, one sign, ASCII digits;
-// no digit keeps the held value, and beyond 32 bits the nearer bound.
-std::int32_t Converted(const std::string& text, std::int32_t held) {
-  std::size_t i = 0;
-  while (i < text.size() && std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string digits;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
-  if (digits.empty()) return held;
-  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-  const std::string bound = negative ? "2147483648" : "2147483647";
-  if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) {
-    return negative ? INT32_MIN : INT32_MAX;
-  }
-  const long long magnitude = std::stoll(digits);
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
-std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
-  return value > high ? high : value < low ? low : value;
-}
 
 // The check after every step reads every party file: in as few calls as can be.
 Bytes FileContent(const std::string& name) {
@@ -318,7 +284,6 @@ class ModelRun {
     if (found < 0 || entries_[found].folder) return Outcome::kOpenFailed;
     if (found == held_) return Outcome::kInUse;
     if (faults_.failLength) return Outcome::kIoFailed;
-    // The furthest byte of the layout is 1908.
     if (entries_[found].bytes.size() < kLayoutSize) return Outcome::kTooShort;
     open_ = &entries_[found];
     return Outcome::kDone;
@@ -489,7 +454,10 @@ class Session {
     std::size_t size = kLayoutSize;
     const int kind = random_.Below(10);
     if (kind < 2) {
-      size = random_.Chance(70) ? random_.Between(1765, 1908) : random_.Between(0, 1764);
+      // Short of the layout: past the stage (a catalogue still reads it), or not.
+      constexpr int kStage = static_cast<int>(kAtStage);
+      size = random_.Chance(70) ? random_.Between(kStage + 1, static_cast<int>(kLayoutSize) - 1)
+                                : random_.Between(0, kStage);
     } else if (kind >= 5) {
       size = kLayoutSize + random_.Between(1, 400);
     }
@@ -874,7 +842,7 @@ class Session {
                   << ", expected " << expectedDialog.level << '/' << expectedDialog.movement << '/'
                   << expectedDialog.jump << '\n';
       }
-      if (dialog.question != Sjis(u8"表示されている設定に書き換えて宜しいですか？")) {
+      if (dialog.question != Sjis(shown::kWriteQuestion)) {
         problems_ << "  question " << Quote(dialog.question) << '\n';
       }
     }
@@ -990,9 +958,9 @@ class Session {
   Outcome ModelWriteBasicData(ModelRun& model, const std::string& name, const std::string& search,
                               const std::string& money, const std::string& level) {
     const BasicData& held = expected_->basic;
-    const BasicData limited = {Clamp(Converted(search, held.search), 0, 20),
-                               Clamp(Converted(money, held.money), 0, 10000),
-                               Clamp(Converted(level, held.level), 1, 99)};
+    const BasicData limited = {ref::Typed(search.c_str(), held.search, 0, 20),
+                               ref::Typed(money.c_str(), held.money, 0, 10000),
+                               ref::Typed(level.c_str(), held.level, 1, 99)};
     const Outcome opened = model.Open(name, OpenMode::kReadWrite);
     if (opened != Outcome::kDone) return opened;
     const auto low = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
@@ -1076,11 +1044,9 @@ class Session {
     const bool hasCharacter = character >= 0 && character < 32;
     const bool hasClass = input.classRow >= 0 && input.classRow < 7;
     const bool hasAttribute = input.attributeRow >= 0 && input.attributeRow < 6;
-    // The two placeholder rows never, the last row only in the first slot.
-    if (hasCharacter && (character == 0 || character == 2 || (character == 31 && slot != 0))) {
+    if (hasCharacter && !ref::CharacterAllowed(character, slot)) {
       dialog.calls = "R";
-      dialog.refusal =
-          "[" + CharacterName(character) + "]" + Sjis(u8"は有効なキャラクターではありません.");
+      dialog.refusal = "[" + CharacterName(character) + Sjis(shown::kNotACharacter);
       return Outcome::kRefused;
     }
     MemberRecord w = expected_->roster.members[slot];
@@ -1090,14 +1056,10 @@ class Session {
     }
     if (hasClass) w.classIndex = static_cast<std::uint8_t>(input.classRow);
     if (hasAttribute) w.attribute = static_cast<std::uint8_t>(input.attributeRow + 1);
-    w.level = static_cast<std::uint8_t>(Clamp(Converted(input.levelText, w.level), 1, 99));
-    w.movement = static_cast<std::uint8_t>(Clamp(Converted(input.movementText, w.movement), 3, 9));
-    w.jump = static_cast<std::uint8_t>(Clamp(Converted(input.jumpText, w.jump), 2, 8));
-    for (int k = 0; k < 8; ++k) {
-      const int row = input.skillRows[k];
-      // Rows 0..82 are skills; the no-skill row 83 and no row store 255.
-      w.skills[k] = row >= 0 && row < 83 ? static_cast<std::uint8_t>(row) : 255;
-    }
+    w.level = static_cast<std::uint8_t>(ref::Typed(input.levelText, w.level, 1, 99));
+    w.movement = static_cast<std::uint8_t>(ref::Typed(input.movementText, w.movement, 3, 9));
+    w.jump = static_cast<std::uint8_t>(ref::Typed(input.jumpText, w.jump, 2, 8));
+    for (int k = 0; k < 8; ++k) w.skills[k] = ref::SkillValue(input.skillRows[k]);
     dialog.calls = "LC";
     dialog.level = w.level;
     dialog.movement = w.movement;
@@ -1127,7 +1089,7 @@ class Session {
   }
 
   // Declared first, destroyed last: the folder outlives every handle on it.
-  TempFolder folder_;
+  TempWorkingFolder folder_{"yrrn-save"};
   std::uint32_t seed_;
   Random random_;
   Seen& seen_;

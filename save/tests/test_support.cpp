@@ -1,7 +1,6 @@
 #include "test_support.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,30 +8,6 @@
 #include <stdexcept>
 
 #include "save/party_io.h"
-
-TempFolder::TempFolder() {
-  previous_ = std::filesystem::current_path();
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::random_device device;
-  std::mt19937_64 random(
-      device() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = base / ("yrrn-save-" + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = candidate;
-      break;
-    }
-  }
-  if (path_.empty()) throw std::runtime_error("no temporary folder");
-  std::filesystem::current_path(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
@@ -156,27 +131,8 @@ std::unique_ptr<HeldState> MakeHeldState() {
   return held;
 }
 
-bool SameRecord(const MemberRecord& a, const MemberRecord& b) {
-  return a.character == b.character && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
-         a.classIndex == b.classIndex && a.attribute == b.attribute && a.level == b.level &&
-         a.movement == b.movement && a.jump == b.jump &&
-         std::memcmp(a.skills, b.skills, sizeof a.skills) == 0;
-}
-
 bool SameHeld(const HeldState& a, const HeldState& b) {
-  const SaveCatalogue& ca = a.catalogue;
-  const SaveCatalogue& cb = b.catalogue;
-  if (ca.count != cb.count || ca.currentStage != cb.currentStage ||
-      std::memcmp(ca.fileNames, cb.fileNames, sizeof ca.fileNames) != 0 ||
-      std::memcmp(ca.stageNames, cb.stageNames, sizeof ca.stageNames) != 0) {
-    return false;
-  }
-  if (a.basic.search != b.basic.search || a.basic.money != b.basic.money ||
-      a.basic.level != b.basic.level || a.roster.count != b.roster.count) {
-    return false;
-  }
-  for (int s = 0; s < kMemberSlotCount; ++s) {
-    if (!SameRecord(a.roster.members[s], b.roster.members[s])) return false;
-  }
-  return true;
+  return SameCatalogue(a.catalogue, b.catalogue) && a.basic.search == b.basic.search &&
+         a.basic.money == b.basic.money && a.basic.level == b.basic.level &&
+         SameRoster(a.roster, b.roster);
 }

@@ -1,10 +1,9 @@
-// Shared helpers of the save tests: a temporary save folder, a probing
+// Shared helpers of the save tests: a probing
 // FileAccess, a scripted member-write dialog and the held editor state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,7 +13,10 @@
 #include "save/catalogue.h"
 #include "save/file.h"
 #include "save/roster.h"
+#include "save/stage.h"
 #include "testsupport/party_offsets.h"
+#include "testsupport/same_state.h"
+#include "testsupport/temp_folder.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -22,20 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace expected_layout;
 
 inline constexpr char kPartyName[] = "party001.dat";
-
-// A fresh folder under the system's temporary folder, made the current
-// directory for the fixture's lifetime and removed afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
 void WriteFileBytes(const char* name, const Bytes& bytes);
@@ -119,5 +107,4 @@ struct HeldState {
   Roster roster;
 };
 std::unique_ptr<HeldState> MakeHeldState();
-bool SameRecord(const MemberRecord& a, const MemberRecord& b);
 bool SameHeld(const HeldState& a, const HeldState& b);

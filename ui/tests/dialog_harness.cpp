@@ -9,7 +9,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "testsupport/temp_folder_win32.h"
 #include "ui/save_editor_dlg.h"
 
 namespace {
@@ -31,22 +30,17 @@ class AppEnvironment : public testing::Environment {
 
 }  // namespace
 
-GameFolder::GameFolder(bool withGame) : path_(MakeTempFolder("yrrn-ui")) {
-  GetCurrentDirectoryA(sizeof previous_, previous_);
+GameFolder::GameFolder(bool withGame) : folder_("yrrn-ui") {
   if (withGame) {
-    std::ofstream(path_ + "\\vERtKA.exe", std::ios::binary).put('\0');
-    CreateDirectoryA((path_ + "\\save").c_str(), nullptr);
+    folder_.WriteFile("vERtKA.exe", std::string(1, '\0'));
+    folder_.MakeFolder("save");
   }
-  SetCurrentDirectoryA(path_.c_str());
 }
 
-GameFolder::~GameFolder() {
-  SetCurrentDirectoryA(previous_);
-  RemoveTree(path_);
-}
+GameFolder::~GameFolder() = default;
 
 std::string GameFolder::SavePath(const std::string& name) const {
-  return path_ + "\\save\\" + name;
+  return path() + "\\save\\" + name;
 }
 
 void GameFolder::WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testsupport/party_bytes.h"
+#include "testsupport/temp_folder.h"
 
 // A game folder with vERtKA.exe and a save folder, removed afterwards. The
 // current directory is the game folder while the object lives.
@@ -22,7 +23,7 @@ class GameFolder {
   GameFolder(const GameFolder&) = delete;
   GameFolder& operator=(const GameFolder&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
   std::string SavePath(const std::string& name) const;
   void WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> ReadSave(const std::string& name) const;
@@ -30,8 +31,7 @@ class GameFolder {
   void RemoveSave(const std::string& name) const;
 
  private:
-  std::string path_;
-  char previous_[MAX_PATH] = {};
+  TempWorkingFolder folder_;
 };
 
 // One message box or dialog seen while the test ran.

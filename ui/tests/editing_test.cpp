@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/party_offsets.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -15,8 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kSearch = 1908, kMoney = 1776, kLevel = 48, kStage = 1764;
-std::size_t SlotAt(int slot) { return 4 + 160 * static_cast<std::size_t>(slot); }
+using namespace expected_layout;
 
 // Three members: ミリアナ (1), ラッセ (3), タニア (6).
 PartyBytes ThreeMembers(unsigned seed) {
@@ -78,10 +79,10 @@ TEST(BasicPanel, WritesLimitedValuesAndShowsWhatWasStored) {
       EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), std::to_string(s.storedSearch));
       EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), std::to_string(s.storedMoney));
       EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), std::to_string(s.storedLevel));
-      file.Set(kSearch, s.storedSearch);
-      file.Set(kMoney, static_cast<std::uint8_t>(s.storedMoney & 0xFF));
-      file.Set(kMoney + 1, static_cast<std::uint8_t>(s.storedMoney >> 8));
-      file.Set(kLevel, s.storedLevel);
+      file.Set(kAtSearch, s.storedSearch);
+      file.Set(kAtMoney, static_cast<std::uint8_t>(s.storedMoney & 0xFF));
+      file.Set(kAtMoney + 1, static_cast<std::uint8_t>(s.storedMoney >> 8));
+      file.Set(kAtPartyLevel, s.storedLevel);
       file.ExpectUnchangedElsewhere();
       EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_LIST_SAVE));
     }
@@ -119,8 +120,8 @@ TEST(BasicPanel, KeyboardSelectionDoesNotMoveTheTarget) {
     ClickButton(window, IDC_BUTTON_WRITE_BASIC);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");
   });
-  second.Set(kMoney, 777 & 0xFF);
-  second.Set(kMoney + 1, 777 >> 8);
+  second.Set(kAtMoney, 777 & 0xFF);
+  second.Set(kAtMoney + 1, 777 >> 8);
   second.ExpectUnchangedElsewhere();
   first.ExpectUnchangedElsewhere();
 }
@@ -298,9 +299,7 @@ TEST(ExtendedWrite, RefusedCharactersChangeNothing) {
     });
     const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(
-        seen[0].text,
-        Sjis((std::string(u8"[") + c.name + u8"]は有効なキャラクターではありません.").c_str()));
+    EXPECT_EQ(seen[0].text, Sjis((std::string(u8"[") + c.name + shown::kNotACharacter).c_str()));
     file.ExpectUnchangedElsewhere();
   }
 }
@@ -342,26 +341,26 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
   });
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].text, Sjis(u8"表示されている設定に書き換えて宜しいですか？"));
+  EXPECT_EQ(seen[0].text, Sjis(shown::kWriteQuestion));
 
-  const std::size_t o = SlotAt(1);
-  file.Set(o, 30);
+  const std::int64_t o = SlotAt(1);
+  file.Set(o + kAtCharacter, 30);
   const std::string name = Sjis(u8"クレア");
-  for (std::size_t i = 0; i < 16; ++i) {
-    file.Set(o + 4 + i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kNameWidth); ++i) {
+    file.Set(o + kAtName + i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
   }
-  file.Set(o + 32, 4);
-  file.Set(o + 36, 6);
-  file.Set(o + 44, 99);
-  file.Set(o + 48, 3);
-  file.Set(o + 52, 8);
-  const std::uint8_t skills[8] = {255, 0, 255, 255, 255, 255, 255, 44};
-  for (int k = 0; k < 8; ++k) {
-    for (int b = 0; b < 4; ++b) {
-      file.Set(o + 92 + 4 * k + b, b == 0 || skills[k] == 255 ? skills[k] : 0);
+  file.Set(o + kAtClass, 4);
+  file.Set(o + kAtAttribute, 6);
+  file.Set(o + kAtLevel, 99);
+  file.Set(o + kAtMovement, 3);
+  file.Set(o + kAtJump, 8);
+  const std::uint8_t skills[kSkills] = {255, 0, 255, 255, 255, 255, 255, 44};
+  for (int k = 0; k < kSkills; ++k) {
+    for (int b = 0; b < kSkillWidth; ++b) {
+      file.Set(SkillAt(1, k) + b, b == 0 || skills[k] == 255 ? skills[k] : 0);
     }
   }
-  file.Set(kStage, 25);
+  file.Set(kAtStage, 25);
   file.ExpectUnchangedElsewhere();
 }
 
@@ -378,8 +377,8 @@ TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "77");  // no stale party level to write back
   });
-  EXPECT_EQ(game.ReadSave("party001.dat")[kLevel], 77);
-  EXPECT_EQ(game.ReadSave("party001.dat")[SlotAt(0)], 31);
+  EXPECT_EQ(game.ReadSave("party001.dat")[kAtPartyLevel], 77);
+  EXPECT_EQ(game.ReadSave("party001.dat")[SlotAt(0) + kAtCharacter], 31);
 }
 
 TEST(ExtendedWrite, ACompactClickLoadsThePanelForTheClickedFile) {
@@ -405,8 +404,8 @@ TEST(ExtendedWrite, ACompactClickLoadsThePanelForTheClickedFile) {
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
   });
   const std::vector<std::uint8_t> written = game.ReadSave("party002.dat");
-  EXPECT_EQ(written[SlotAt(1)], 21);
-  EXPECT_EQ(written[SlotAt(1) + 52], 7);
+  EXPECT_EQ(written[SlotAt(1) + kAtCharacter], 21);
+  EXPECT_EQ(written[SlotAt(1) + kAtJump], 7);
   first.ExpectUnchangedElsewhere();
 }
 
@@ -478,7 +477,7 @@ TEST(FileInUse, AnUnreadableSaveDoesNotBecomeTheTarget) {
       {true, 2048,
        u8"[party002.dat]は他のプログラムが使用中のため読み込めませんでした."
        u8"ヴェルティカを終了してから、もう一度選んで下さい."},
-      {false, 1908, u8"[party002.dat]を読み込めませんでした."},
+      {false, kLayoutSize - 1, u8"[party002.dat]を読み込めませんでした."},
   };
   for (const Case& c : cases) {
     GameFolder game;
@@ -558,7 +557,7 @@ TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
     boxes.AnswerCommand(IDYES);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
 
-    EXPECT_EQ(game.ReadSave("party003.dat").at(SlotAt(0) + 44), 62);
+    EXPECT_EQ(game.ReadSave("party003.dat").at(SlotAt(0) + kAtLevel), 62);
     game.RemoveSave("party003.dat");
     boxes.AnswerCommand(IDYES);
     boxes.AnswerCommand(IDOK);

@@ -1,6 +1,6 @@
 // The program's window run as the main window: the status it ends with, and
 // what the player is told when the window cannot be created.
-#include "app/main_window.h"
+#include "ui/main_window.h"
 
 #include <windows.h>
 

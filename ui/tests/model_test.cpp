@@ -25,11 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/reference.h"
 #include "save/directory.h"
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/party_bytes.h"
+#include "testsupport/reference.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -254,7 +255,8 @@ std::string SaveName(int n) {
 // A party file with a random roster and random values, in range or not.
 Bytes RandomParty(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  PartyBytes party(static_cast<std::size_t>(pick(0, 3) == 0 ? 1909 : 2048 + pick(0, 64)),
+  PartyBytes party(static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
+                                                            : 2048 + pick(0, 64)),
                    static_cast<unsigned>(rng()));
   party.Stage(static_cast<std::uint8_t>(pick(0, 28)))
       .Money(static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(10001, 65535) : pick(0, 10000)))
@@ -326,7 +328,7 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
     } else if (roll < 91) {
       step = Step{Kind::kDelete, pick(0, 7)};
     } else if (roll < 93) {
-      step = Step{Kind::kShrink, pick(0, 7), pick(0, 1908)};
+      step = Step{Kind::kShrink, pick(0, 7), pick(0, static_cast<int>(lay::kLayoutSize) - 1)};
     } else if (roll < 95) {
       step = Step{Kind::kLengthen, pick(0, 7), pick(1, 400)};
     } else if (roll < 97) {
@@ -389,7 +391,7 @@ class Runner {
     dlg_ = &dlg;
     RunModal(dlg, [&](HWND window) {
       window_ = window;
-      question_ = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
+      question_ = Sjis(shown::kWriteQuestion);
       Check(-1, [&] { CheckSaveList(); });
       int index = 0;
       for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed(); ++index) {
@@ -573,8 +575,7 @@ class Runner {
     what += " to " + save_ + " slot " + std::to_string(member_);
     bool reported = false;
     if (character >= 0 && !ref::CharacterAllowed(character, member_)) {
-      expected.boxes.push_back("[" + characterName +
-                               Sjis(u8"]は有効なキャラクターではありません."));
+      expected.boxes.push_back("[" + characterName + Sjis(shown::kNotACharacter));
       what += " (refused)";
     } else {
       expected.boxes.push_back(question_);

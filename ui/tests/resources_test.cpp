@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/tests/main_dialog_controls.h"
+
 namespace {
 
+using namespace dialog_layout;
+
 constexpr WORD kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
-constexpr DWORD kStaticId = 0xFFFFFFFF;  // id -1 as a template stores it
 
 std::wstring Widen(const char* utf8) {
   const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
@@ -211,14 +214,24 @@ struct Name {
   const char* utf8;
 };
 
-constexpr Name kButton{0x0080, nullptr};
-constexpr Name kEdit{0x0081, nullptr};
-constexpr Name kStatic{0x0082, nullptr};
-constexpr Name kComboBox{0x0085, nullptr};
-constexpr Name kListView{0, "SysListView32"};
-constexpr Name kUpDown{0, "msctls_updown32"};
-constexpr Name kNoText{0, ""};
-constexpr Name kIconText{128, nullptr};
+// The predefined classes are stored as ordinals, the common controls by name.
+Name ClassName(ControlClass kind) {
+  switch (kind) {
+    case ControlClass::kButton:
+      return {0x0080, nullptr};
+    case ControlClass::kEdit:
+      return {0x0081, nullptr};
+    case ControlClass::kStatic:
+      return {0x0082, nullptr};
+    case ControlClass::kComboBox:
+      return {0x0085, nullptr};
+    case ControlClass::kListView:
+      return {0, "SysListView32"};
+    case ControlClass::kUpDown:
+      return {0, "msctls_updown32"};
+  }
+  return {0, "?"};
+}
 
 NameOrOrdinal Expected(const Name& name) {
   NameOrOrdinal field;
@@ -238,32 +251,26 @@ bool SameClass(const NameOrOrdinal& actual, const NameOrOrdinal& expected) {
          CSTR_EQUAL;
 }
 
-struct ExpectedItem {
-  Name window_class;
-  DWORD id;
-  Name text;
-  short x, y, cx, cy;
-  DWORD style;
-  DWORD ex_style;
-};
-
-void ExpectItems(const std::vector<DialogItem>& actual, const std::vector<ExpectedItem>& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
+template <size_t N>
+void ExpectItems(const std::vector<DialogItem>& actual, const TemplateControl (&expected)[N]) {
+  ASSERT_EQ(actual.size(), N);
+  for (size_t i = 0; i < N; ++i) {
     SCOPED_TRACE("control " + std::to_string(i + 1));
     const DialogItem& a = actual[i];
-    const ExpectedItem& e = expected[i];
-    const NameOrOrdinal expected_class = Expected(e.window_class);
+    const TemplateControl& e = expected[i];
+    const NameOrOrdinal expected_class = Expected(ClassName(e.kind));
     EXPECT_TRUE(SameClass(a.window_class, expected_class))
         << Describe(a.window_class) << " is not " << Describe(expected_class);
-    EXPECT_EQ(a.id, e.id);
-    EXPECT_EQ(Describe(a.text), Describe(Expected(e.text)));
+    // Static id -1 is stored as 0xFFFFFFFF.
+    EXPECT_EQ(a.id, static_cast<DWORD>(e.id));
+    const Name text = e.text == nullptr ? Name{IDR_MAINFRAME, nullptr} : Name{0, e.text};
+    EXPECT_EQ(Describe(a.text), Describe(Expected(text)));
     EXPECT_EQ(a.x, e.x);
     EXPECT_EQ(a.y, e.y);
     EXPECT_EQ(a.cx, e.cx);
     EXPECT_EQ(a.cy, e.cy);
     EXPECT_EQ(a.style, e.style) << std::hex << "0x" << a.style << " instead of 0x" << e.style;
-    EXPECT_EQ(a.ex_style, e.ex_style);
+    EXPECT_EQ(a.ex_style, e.exStyle);
     EXPECT_EQ(a.help_id, 0u);
     EXPECT_EQ(a.extra_count, 0u);
   }
@@ -277,107 +284,50 @@ void ExpectDialogFont(const DialogHeader& header) {
   EXPECT_EQ(Narrow(header.face, CP_UTF8), "MS UI Gothic");
 }
 
-// Style sets of the layout; each control also has WS_CHILD and WS_VISIBLE.
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kListViewStyle =
-    kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT;
-constexpr DWORD kNumberEdit =
-    kChild | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER;
-constexpr DWORD kNumberEditGroup = kNumberEdit | WS_GROUP;
-constexpr DWORD kTextEditGroup =
-    kChild | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL;
-constexpr DWORD kUpDownStyle =
-    kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
-constexpr DWORD kUpDownPlain = kUpDownStyle | UDS_NOTHOUSANDS;
-constexpr DWORD kPushButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kDropDownList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
-constexpr DWORD kLabel = kChild | WS_GROUP | SS_CENTER;
-constexpr DWORD kLabelNoPrefix = kLabel | SS_NOPREFIX;
-constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
-constexpr DWORD kIcon = kChild | SS_ICON;
-
-constexpr char kRights[] = "(C) 2026 Yrrn developers";
-
 // clang-format off
-const std::vector<ExpectedItem> kMainControls = {
-    {kListView, 1001, kNoText, 20, 30, 125, 180, kListViewStyle, WS_EX_STATICEDGE},
-    {kEdit, 1002, kNoText, 20, 230, 25, 15, kNumberEdit, 0},
-    {kUpDown, 1012, kNoText, 35, 230, 10, 15, kUpDownStyle, 0},
-    {kEdit, 1003, kNoText, 55, 230, 55, 15, kTextEditGroup, 0},
-    {kUpDown, 1013, kNoText, 100, 230, 10, 15, kUpDownPlain, 0},
-    {kEdit, 1004, kNoText, 120, 230, 25, 14, kNumberEditGroup, 0},
-    {kUpDown, 1014, kNoText, 135, 230, 10, 15, kUpDownPlain, 0},
-    {kButton, 1009, {0, u8"書き込み"}, 20, 260, 50, 15, kPushButton, 0},
-    {kButton, 1008, {0, u8"拡張"}, 90, 260, 55, 15, kPushButton, 0},
-    {kListView, 1017, kNoText, 175, 30, 85, 120, kListViewStyle, WS_EX_STATICEDGE},
-    {kComboBox, 1018, kNoText, 175, 170, 85, 100, kDropDownList, 0},
-    {kComboBox, 1020, kNoText, 175, 200, 85, 100, kDropDownList, 0},
-    {kComboBox, 1021, kNoText, 175, 230, 85, 70, kDropDownList, 0},
-    {kEdit, 1026, kNoText, 270, 30, 25, 15, kNumberEdit, 0},
-    {kUpDown, 1027, kNoText, 285, 30, 10, 15, kUpDownStyle, 0},
-    {kEdit, 1022, kNoText, 305, 30, 25, 15, kNumberEdit, 0},
-    {kUpDown, 1023, kNoText, 320, 30, 10, 15, kUpDownPlain, 0},
-    {kEdit, 1024, kNoText, 340, 30, 25, 15, kNumberEdit, 0},
-    {kUpDown, 1025, kNoText, 355, 30, 10, 15, kUpDownPlain, 0},
-    {kComboBox, 1029, kNoText, 270, 70, 95, 160, kDropDownList, 0},
-    {kComboBox, 1030, kNoText, 270, 85, 95, 160, kDropDownList, 0},
-    {kComboBox, 1031, kNoText, 270, 100, 95, 160, kDropDownList, 0},
-    {kComboBox, 1033, kNoText, 270, 115, 95, 160, kDropDownList, 0},
-    {kComboBox, 1034, kNoText, 270, 130, 95, 160, kDropDownList, 0},
-    {kComboBox, 1035, kNoText, 270, 145, 95, 160, kDropDownList, 0},
-    {kComboBox, 1036, kNoText, 270, 160, 95, 160, kDropDownList, 0},
-    {kComboBox, 1038, kNoText, 270, 175, 95, 160, kDropDownList, 0},
-    {kComboBox, 1037, kNoText, 270, 210, 95, 150, kDropDownList, 0},
-    {kButton, 1019, {0, u8"書き込み"}, 175, 260, 55, 15, kPushButton, 0},
-    {kStatic, kStaticId, {0, u8"セーブデータ選択"}, 20, 20, 125, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"探索"}, 20, 220, 25, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"所持金"}, 55, 220, 55, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"レベル"}, 120, 220, 25, 10, kLabel, 0},
-    {kButton, kStaticId, {0, u8"基本データ"}, 10, 5, 145, 285, kGroupBox, 0},
-    {kStatic, kStaticId, {0, u8"メンバー選択"}, 175, 20, 80, 10, kLabel, 0},
-    {kButton, kStaticId, {0, u8"拡張データ"}, 165, 5, 210, 285, kGroupBox, 0},
-    {kStatic, kStaticId, {0, u8"キャラクター"}, 175, 160, 85, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"クラス"}, 175, 190, 85, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"属性"}, 175, 220, 85, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"移動"}, 305, 20, 25, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"ジャンプ"}, 341, 20, 25, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"レベル"}, 270, 20, 25, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"スキル"}, 270, 60, 95, 10, kLabel, 0},
-    {kStatic, kStaticId, {0, u8"ステージ"}, 270, 200, 95, 10, kLabel, 0},
-    {kStatic, kStaticId, kIconText, 305, 230, 20, 20, kIcon, 0},
-    {kStatic, kStaticId, {0, u8"ゆらりん Version 1.00"}, 261, 255, 105, 8, kLabelNoPrefix, 0},
-    {kStatic, kStaticId, {0, kRights}, 245, 270, 125, 10, kLabel, 0},
-};
-
-const std::vector<ExpectedItem> kAboutControls = {
-    {kStatic, kStaticId, kIconText, 11, 17, 20, 20, kIcon, 0},
-    {kStatic, kStaticId, {0, "Yrrn Version 1.0"}, 40, 10, 119, 8,
+const TemplateControl kAboutControls[] = {
+    {ControlClass::kStatic, IDC_STATIC, nullptr, 11, 17, 20, 20, kIcon, 0},
+    {ControlClass::kStatic, IDC_STATIC, "Yrrn Version 1.0", 40, 10, 119, 8,
      kChild | WS_GROUP | SS_CENTER | SS_NOPREFIX, 0},
-    {kStatic, kStaticId, {0, kRights}, 40, 25, 119, 8, kChild | WS_GROUP | SS_LEFT, 0},
+    {ControlClass::kStatic, IDC_STATIC, kRightsNotice, 40, 25, 119, 8, kChild | WS_GROUP | SS_LEFT, 0},
 };
 // clang-format on
+
+// What a header must hold beyond what every template of the program shares.
+struct ExpectedHeader {
+  DWORD style;
+  DWORD ex_style;
+  WORD item_count;
+  short cx, cy;
+  const char* title;  // UTF-8
+};
+
+void ExpectHeader(const DialogTemplate& dialog, const ExpectedHeader& e) {
+  const DialogHeader& h = dialog.header;
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(h.signature, 0xFFFF);
+  EXPECT_EQ(h.help_id, 0u);
+  EXPECT_EQ(h.style, e.style);
+  EXPECT_EQ(h.ex_style, e.ex_style);
+  EXPECT_EQ(h.item_count, e.item_count);
+  EXPECT_EQ(h.x, 0);
+  EXPECT_EQ(h.y, 0);
+  EXPECT_EQ(h.cx, e.cx);
+  EXPECT_EQ(h.cy, e.cy);
+  EXPECT_EQ(Describe(h.menu), "\"\"");
+  EXPECT_EQ(Describe(h.window_class), "\"\"");
+  EXPECT_EQ(h.title, Widen(e.title));
+  ExpectDialogFont(h);
+  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+}
 
 TEST(MainDialogTemplate, HeaderMatchesTheLayout) {
   const DialogTemplate dialog =
       ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
   ASSERT_TRUE(dialog.ok) << "template 102 is missing or truncated";
-  const DialogHeader& h = dialog.header;
-  EXPECT_EQ(h.version, 1);
-  EXPECT_EQ(h.signature, 0xFFFF);
-  EXPECT_EQ(h.help_id, 0u);
-  EXPECT_EQ(h.style,
-            DWORD{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
-  EXPECT_EQ(h.ex_style, DWORD{WS_EX_APPWINDOW});
-  EXPECT_EQ(h.item_count, 47);
-  EXPECT_EQ(h.x, 0);
-  EXPECT_EQ(h.y, 0);
-  EXPECT_EQ(h.cx, 385);
-  EXPECT_EQ(h.cy, 300);
-  EXPECT_EQ(Describe(h.menu), "\"\"");
-  EXPECT_EQ(Describe(h.window_class), "\"\"");
-  EXPECT_EQ(Narrow(h.title, CP_UTF8), "Yrrn");
-  ExpectDialogFont(h);
-  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+  ExpectHeader(dialog,
+               {WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                WS_EX_APPWINDOW, 47, 385, 300, "Yrrn"});
 }
 
 TEST(MainDialogTemplate, ControlsMatchTheLayoutInOrder) {
@@ -391,22 +341,8 @@ TEST(AboutBoxTemplate, MatchesTheLayout) {
   const DialogTemplate dialog =
       ParseDialogTemplate(ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(100)));
   ASSERT_TRUE(dialog.ok) << "template 100 is missing or truncated";
-  const DialogHeader& h = dialog.header;
-  EXPECT_EQ(h.version, 1);
-  EXPECT_EQ(h.signature, 0xFFFF);
-  EXPECT_EQ(h.help_id, 0u);
-  EXPECT_EQ(h.style, DWORD{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT});
-  EXPECT_EQ(h.ex_style, 0u);
-  EXPECT_EQ(h.item_count, 3);
-  EXPECT_EQ(h.x, 0);
-  EXPECT_EQ(h.y, 0);
-  EXPECT_EQ(h.cx, 235);
-  EXPECT_EQ(h.cy, 55);
-  EXPECT_EQ(Describe(h.menu), "\"\"");
-  EXPECT_EQ(Describe(h.window_class), "\"\"");
-  EXPECT_EQ(h.title, Widen(u8"バージョン情報 Yrrn"));
-  ExpectDialogFont(h);
-  EXPECT_LT(dialog.unread, 4u) << "bytes after the last control";
+  ExpectHeader(dialog, {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 3, 235,
+                        55, u8"バージョン情報 Yrrn"});
   ExpectItems(dialog.items, kAboutControls);
 }
 
@@ -608,7 +544,7 @@ TEST_F(VersionResource, StringsOfTheJapaneseTable) {
       {L"FileDescription", u8"ゆらりん セーブデータエディタ"},
       {L"FileVersion", "1.0.0.1"},
       {L"InternalName", "Yrrn.exe"},
-      {L"LegalCopyright", kRights},
+      {L"LegalCopyright", kRightsNotice},
       {L"OriginalFilename", "Yrrn.exe"},
       {L"ProductName", u8"ゆらりん"},
       {L"ProductVersion", "1.0.0.1"},

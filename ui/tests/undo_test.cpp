@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kMoney = 1776, kLevel = 48, kStage = 1764;
+using namespace expected_layout;
 constexpr UINT kUndo = 0x20;
 
 PartyBytes TwoMembers(unsigned seed) {
@@ -68,7 +69,7 @@ TEST(Undo, TheMenuItemTakesWritesBackNewestFirst) {
 
     boxes.AnswerCommand(IDNO);
     SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
-    EXPECT_EQ(game.ReadSave("party001.dat")[kMoney], 700 & 0xFF);
+    EXPECT_EQ(game.ReadSave("party001.dat")[kAtMoney], 700 & 0xFF);
 
     boxes.AnswerCommand(IDYES);
     SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
@@ -133,7 +134,7 @@ TEST(Undo, CtrlZUndoesExceptInAnEdit) {
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
   });
   EXPECT_EQ(boxes.Take().size(), 1u);
-  EXPECT_EQ(game.ReadSave("party001.dat")[kMoney], 1234 & 0xFF);
+  EXPECT_EQ(game.ReadSave("party001.dat")[kAtMoney], 1234 & 0xFF);
 }
 
 TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
@@ -152,7 +153,7 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
     WriteMoney(window, "300");
     // The game saves party001.dat: one byte of the money differs.
     changed = game.ReadSave("party001.dat");
-    changed[kMoney] ^= 0x01;
+    changed[kAtMoney] ^= 0x01;
     game.WriteSave("party001.dat", changed);
 
     boxes.AnswerCommand(IDYES);
@@ -163,7 +164,7 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
     SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
     EXPECT_TRUE(UndoGreyed(window));
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY),
-              std::to_string(changed[kMoney] + 256 * changed[kMoney + 1]));
+              std::to_string(changed[kAtMoney] + 256 * changed[kAtMoney + 1]));
   });
   EXPECT_EQ(game.ReadSave("party001.dat"), changed);
   EXPECT_EQ(game.ReadSave("party002.dat"), second);
@@ -221,9 +222,9 @@ TEST(Undo, TheHistoryKeepsTheLast32Writes) {
     // Back to the value before the 33rd newest write: the 2nd.
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "2");
   });
-  EXPECT_EQ(game.ReadSave("party001.dat")[kMoney], 2);
-  EXPECT_EQ(game.ReadSave("party001.dat")[kLevel], 40);
-  EXPECT_EQ(game.ReadSave("party001.dat")[kStage], 4);
+  EXPECT_EQ(game.ReadSave("party001.dat")[kAtMoney], 2);
+  EXPECT_EQ(game.ReadSave("party001.dat")[kAtPartyLevel], 40);
+  EXPECT_EQ(game.ReadSave("party001.dat")[kAtStage], 4);
 }
 
 }  // namespace

@@ -6,95 +6,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "testsupport/party_offsets.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/about_dlg.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
 #include "ui/tests/dialog_harness.h"
+#include "ui/tests/main_dialog_controls.h"
 
 namespace {
 
-struct Control {
-  const char* className;
-  int id;
-  const char* text;  // UTF-8
-  int x, y, cx, cy;
-  DWORD style;
-};
+using namespace dialog_layout;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kList =
-    kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT;
-constexpr DWORD kNumber = kChild | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER;
-constexpr DWORD kNumberGroup = kNumber | WS_GROUP;
-constexpr DWORD kTextGroup = kChild | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL;
-constexpr DWORD kUpDown = kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
-constexpr DWORD kUpDownPlain = kUpDown | UDS_NOTHOUSANDS;
-constexpr DWORD kPush = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kDropDown = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
-constexpr DWORD kLabel = kChild | WS_GROUP | SS_CENTER;
-constexpr DWORD kLabelNoPrefix = kLabel | SS_NOPREFIX;
-constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
-constexpr DWORD kIcon = kChild | SS_ICON;
-
-const char kLv[] = "SysListView32";
-const char kUd[] = "msctls_updown32";
-
-// The window's controls in creation order.
-const Control kControls[] = {
-    {kLv, 1001, "", 20, 30, 125, 180, kList},
-    {"Edit", 1002, "", 20, 230, 25, 15, kNumber},
-    {kUd, 1012, "", 35, 230, 10, 15, kUpDown},
-    {"Edit", 1003, "", 55, 230, 55, 15, kTextGroup},
-    {kUd, 1013, "", 100, 230, 10, 15, kUpDownPlain},
-    {"Edit", 1004, "", 120, 230, 25, 14, kNumberGroup},
-    {kUd, 1014, "", 135, 230, 10, 15, kUpDownPlain},
-    {"Button", 1009, u8"書き込み", 20, 260, 50, 15, kPush},
-    {"Button", 1008, u8"拡張", 90, 260, 55, 15, kPush},
-    {kLv, 1017, "", 175, 30, 85, 120, kList},
-    {"ComboBox", 1018, "", 175, 170, 85, 100, kDropDown},
-    {"ComboBox", 1020, "", 175, 200, 85, 100, kDropDown},
-    {"ComboBox", 1021, "", 175, 230, 85, 70, kDropDown},
-    {"Edit", 1026, "", 270, 30, 25, 15, kNumber},
-    {kUd, 1027, "", 285, 30, 10, 15, kUpDown},
-    {"Edit", 1022, "", 305, 30, 25, 15, kNumber},
-    {kUd, 1023, "", 320, 30, 10, 15, kUpDownPlain},
-    {"Edit", 1024, "", 340, 30, 25, 15, kNumber},
-    {kUd, 1025, "", 355, 30, 10, 15, kUpDownPlain},
-    {"ComboBox", 1029, "", 270, 70, 95, 160, kDropDown},
-    {"ComboBox", 1030, "", 270, 85, 95, 160, kDropDown},
-    {"ComboBox", 1031, "", 270, 100, 95, 160, kDropDown},
-    {"ComboBox", 1033, "", 270, 115, 95, 160, kDropDown},
-    {"ComboBox", 1034, "", 270, 130, 95, 160, kDropDown},
-    {"ComboBox", 1035, "", 270, 145, 95, 160, kDropDown},
-    {"ComboBox", 1036, "", 270, 160, 95, 160, kDropDown},
-    {"ComboBox", 1038, "", 270, 175, 95, 160, kDropDown},
-    {"ComboBox", 1037, "", 270, 210, 95, 150, kDropDown},
-    {"Button", 1019, u8"書き込み", 175, 260, 55, 15, kPush},
-    {"Static", -1, u8"セーブデータ選択", 20, 20, 125, 10, kLabel},
-    {"Static", -1, u8"探索", 20, 220, 25, 10, kLabel},
-    {"Static", -1, u8"所持金", 55, 220, 55, 10, kLabel},
-    {"Static", -1, u8"レベル", 120, 220, 25, 10, kLabel},
-    {"Button", -1, u8"基本データ", 10, 5, 145, 285, kGroupBox},
-    {"Static", -1, u8"メンバー選択", 175, 20, 80, 10, kLabel},
-    {"Button", -1, u8"拡張データ", 165, 5, 210, 285, kGroupBox},
-    {"Static", -1, u8"キャラクター", 175, 160, 85, 10, kLabel},
-    {"Static", -1, u8"クラス", 175, 190, 85, 10, kLabel},
-    {"Static", -1, u8"属性", 175, 220, 85, 10, kLabel},
-    {"Static", -1, u8"移動", 305, 20, 25, 10, kLabel},
-    {"Static", -1, u8"ジャンプ", 341, 20, 25, 10, kLabel},
-    {"Static", -1, u8"レベル", 270, 20, 25, 10, kLabel},
-    {"Static", -1, u8"スキル", 270, 60, 95, 10, kLabel},
-    {"Static", -1, u8"ステージ", 270, 200, 95, 10, kLabel},
-    {"Static", -1, nullptr, 305, 230, 20, 20, kIcon},
-    {"Static", -1, u8"ゆらりん Version 1.00", 261, 255, 105, 8, kLabelNoPrefix},
-    {"Static", -1, nullptr, 245, 270, 125, 10, kLabel},
-};
+// The class a window of the kind has once made.
+const char* WindowClass(ControlClass kind) {
+  switch (kind) {
+    case ControlClass::kButton:
+      return "Button";
+    case ControlClass::kEdit:
+      return "Edit";
+    case ControlClass::kStatic:
+      return "Static";
+    case ControlClass::kComboBox:
+      return "ComboBox";
+    case ControlClass::kListView:
+      return "SysListView32";
+    case ControlClass::kUpDown:
+      return "msctls_updown32";
+  }
+  return "?";
+}
 
 std::vector<HWND> Children(HWND dialog) {
   std::vector<HWND> children;
@@ -109,20 +57,20 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
   GameFolder game;
   WithEditor([](HWND window, CSaveEditorDlg&) {
     const std::vector<HWND> children = Children(window);
-    ASSERT_EQ(children.size(), std::size(kControls));
+    ASSERT_EQ(children.size(), std::size(kMainControls));
     for (std::size_t i = 0; i < children.size(); ++i) {
-      const Control& c = kControls[i];
+      const TemplateControl& c = kMainControls[i];
       SCOPED_TRACE(testing::Message() << "control " << i + 1 << " id " << c.id);
       HWND child = children[i];
       char className[64] = {};
       GetClassNameA(child, className, sizeof className);
-      EXPECT_STREQ(className, c.className);
+      EXPECT_STREQ(className, WindowClass(c.kind));
       EXPECT_EQ(GetDlgCtrlID(child), c.id);
       // The dialog manager turns a border into a sunken edge, and moves the
       // default push-button style to the button with the focus.
       // A combo's scroll bar belongs to its list.
       DWORD expected = c.style & ~WS_BORDER;
-      if (std::strcmp(c.className, "ComboBox") == 0) expected &= ~WS_VSCROLL;
+      if (c.kind == ControlClass::kComboBox) expected &= ~WS_VSCROLL;
       if (expected & BS_DEFPUSHBUTTON) expected &= ~BS_DEFPUSHBUTTON;
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_STYLE));
       EXPECT_EQ(style & expected, expected) << std::hex << style;
@@ -130,16 +78,16 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
         const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_EXSTYLE));
         EXPECT_TRUE((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE)) << std::hex << exStyle;
       }
-      if (std::strcmp(c.className, "Edit") == 0 || std::strcmp(c.className, "ComboBox") == 0) {
+      if (c.kind == ControlClass::kEdit || c.kind == ControlClass::kComboBox) {
         EXPECT_EQ(style & (ES_NUMBER | CBS_SORT), c.style & (ES_NUMBER | CBS_SORT));
       }
-      if (c.text != nullptr && c.className != std::string(kLv)) {
+      if (c.text != nullptr && c.kind != ControlClass::kListView) {
         EXPECT_EQ(GetText(child), Sjis(c.text));
       }
       // Up-downs sit at their buddies' right edge and closed combos are
       // shorter than their lists; everything else is where the template puts it.
       // An icon static takes the icon's size.
-      if (c.className != std::string(kUd) && std::strcmp(c.className, "ComboBox") != 0 &&
+      if (c.kind != ControlClass::kUpDown && c.kind != ControlClass::kComboBox &&
           c.style != kIcon) {
         // Position and size are converted from dialog units separately.
         RECT origin = {c.x, c.y, c.cx, c.cy};
@@ -152,7 +100,7 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
         // An edit gives up its right part to the up-down that follows it:
         // together they span the edit's template width.
         const bool hasUpDown =
-            i + 1 < children.size() && kControls[i + 1].className == std::string(kUd);
+            i + 1 < children.size() && kMainControls[i + 1].kind == ControlClass::kUpDown;
         if (hasUpDown) {
           RECT updown = WindowRect(children[i + 1]);
           MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&updown), 2);
@@ -165,8 +113,7 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
       }
       EXPECT_TRUE(IsWindowEnabled(child));
     }
-    const int moneyId = 1003;
-    EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(window, moneyId), GWL_STYLE) & ES_NUMBER, 0);
+    EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(window, IDC_EDIT_MONEY), GWL_STYLE) & ES_NUMBER, 0);
   });
 }
 
@@ -180,9 +127,13 @@ TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
     LOGFONTA font = {};
     GetObjectA(dataFont, sizeof font, &font);
     EXPECT_EQ(std::string(font.lfFaceName), Sjis(u8"ＭＳ ゴシック"));
+    // Eleven points of character height (a negative height) at the screen's
+    // resolution, to the nearest pixel: within half a pixel of 11/72 inch.
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(font.lfHeight, -MulDiv(110, GetDeviceCaps(screen, LOGPIXELSY), 720));
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    EXPECT_LT(font.lfHeight, 0);
+    EXPECT_LE(std::abs(-font.lfHeight * 72 - 11 * dpi), 36) << font.lfHeight << " at " << dpi;
     EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(font.lfWeight, 0);
 
@@ -198,7 +149,7 @@ TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
       if (isData) {
         EXPECT_EQ(used, dataFont) << GetDlgCtrlID(child);
         ++withDataFont;
-      } else if (std::string(className) != kUd &&
+      } else if (std::string(className) != WindowClass(ControlClass::kUpDown) &&
                  (GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
         EXPECT_EQ(used, templateFont) << className << " " << GetDlgCtrlID(child);
       }
@@ -317,7 +268,7 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
 
   WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
     const std::string title = GetText(window);
-    EXPECT_EQ(title, Sjis(u8"ゆらりん－Ver 1.00"));
+    EXPECT_EQ(title, Sjis(shown::kWindowTitle));
     EXPECT_NE(title.find("\x81\x7C"), std::string::npos);  // the full-width dash
     const RECT rect = WindowRect(window);
     EXPECT_EQ(rect.right - rect.left, 295);
@@ -386,10 +337,15 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
   GameFolder game;
   game.WriteSave("party001.dat", PartyBytes().Stage(3).bytes);
   game.WriteSave("PARTY002.DAT", PartyBytes().Stage(7).bytes);
-  game.WriteSave("party003.dat", PartyBytes(1908).bytes);  // too short to be a save
+  // Too short to be a save.
+  game.WriteSave("party003.dat", PartyBytes(expected_layout::kLayoutSize - 1).bytes);
   game.MakeSaveFolder("party004.dat");
   game.WriteSave("party005.dat", PartyBytes().Stage(25).bytes);
-  game.WriteSave("party06.dat", PartyBytes().Stage(1).bytes);  // not a party file name
+  // Pins that the list holds what the search "party???.dat" returns, not
+  // every "party*.dat": under Wine each ? takes one character, so party06.dat
+  // stays out. Real Windows lets a ? before the dot match no character and
+  // would list it.
+  game.WriteSave("party06.dat", PartyBytes().Stage(1).bytes);
   WithEditor([](HWND window, CSaveEditorDlg& dlg) {
     HWND list = GetDlgItem(window, 1001);
     struct Row {

@@ -15,7 +15,9 @@
 
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
+#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
+#include "testsupport/temp_folder.h"
 #include "ui/resource.h"
 #include "ui/tests/e2e/remote_app.h"
 
@@ -48,24 +50,23 @@ std::string YrrnExePath() {
 }
 
 const std::string& Question() {
-  static const std::string text = Sjis(u8"vERtKA.exe が見つかりません．ヴェルティカを探しますか？");
+  static const std::string text = Sjis(shown::kAskToSearch);
   return text;
 }
 const std::string& BrowserTitle() {
-  static const std::string text =
-      Sjis(u8"ヴェルティカをインストールしたフォルダを選択して下さい．");
+  static const std::string text = Sjis(shown::kBrowseTitle);
   return text;
 }
 const std::string& EditorTitle() {
-  static const std::string text = Sjis(u8"ゆらりん－Ver 1.00");
+  static const std::string text = Sjis(shown::kWindowTitle);
   return text;
 }
 
 // A party file of 2048 bytes with the given stage and an empty roster.
 std::string PartyFile(unsigned char stage) {
   std::string bytes(2048, '\x11');
-  bytes[4] = '\xFF';
-  bytes[1764] = static_cast<char>(stage);
+  bytes[expected_layout::SlotAt(0) + expected_layout::kAtCharacter] = '\xFF';
+  bytes[expected_layout::kAtStage] = static_cast<char>(stage);
   return bytes;
 }
 
@@ -163,8 +164,8 @@ class Startup : public testing::Test {
     bool selected = false;
     while (!selected && GetTickCount() - start < kWindowTimeoutMs) {
       DWORD_PTR ignored = 0;
-      SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.lparam(), SMTO_ABORTIFHUNG, 5000,
-                          &ignored);
+      SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.lparam(), SMTO_ABORTIFHUNG,
+                          kSendTimeoutMs, &ignored);
       selected = SelectionIs(browser, leaf);
       if (!selected) Sleep(100);
     }
@@ -261,7 +262,7 @@ class Startup : public testing::Test {
         << Utf8(path) << " after " << after << ":" << Differences(expected, actual);
   }
 
-  TempFolder root_;
+  TempFolder root_{"yrrn-e2e"};
   std::unique_ptr<RemoteApp> app_;
 };
 
@@ -369,7 +370,7 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   SendWaiting(GetDlgItem(editor, IDC_COMBO_STAGE), CB_SETCURSEL, 5, 0);
   // The write asks first: posted, so that the test can answer.
   PostMessageA(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
-  const std::string question = Sjis(u8"表示されている設定に書き換えて宜しいですか？");
+  const std::string question = Sjis(shown::kWriteQuestion);
   HWND box =
       app_->WaitForWindow([&](HWND w) { return MessageBoxText(w) == question; }, kWindowTimeoutMs);
   ASSERT_NE(box, nullptr) << "no confirmation\n" << Describe(*app_);

@@ -6,9 +6,13 @@
 //   e2e_probe text ID      the control's text
 //   e2e_probe sel ID       the selected row of combo box ID (-1: none)
 //   e2e_probe box          the text of the editor's open message box
+//   e2e_probe layout       the party-file positions, "name value" a line
+//   e2e_probe title        the editor's window title
+//   e2e_probe question     the question before a member write
 //
 // Rectangles print as "left top right bottom"; texts as Shift-JIS. Exit
 // status 1 when the window, control or box is not there, 2 on bad usage.
+// The last three give the script the tests' one copy of these facts.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -18,11 +22,12 @@
 #include <cstring>
 #include <string>
 
+#include "testsupport/party_layout.h"
+#include "testsupport/shown_texts.h"
+#include "testsupport/sjis.h"
 #include "ui/tests/e2e/remote_app.h"
 
 namespace {
-
-const char kEditorTitle[] = "ゆらりん－Ver 1.00";
 
 int PrintRect(RECT rect) {
   std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
@@ -85,7 +90,8 @@ int Box(HWND editor) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: e2e_probe rect|text|sel ID | row ID N | box\n");
+  std::fprintf(stderr,
+               "usage: e2e_probe rect|text|sel ID | row ID N | box | layout | title | question\n");
   return 2;
 }
 
@@ -94,7 +100,16 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  HWND editor = FindWindowA(nullptr, kEditorTitle);
+  if (command == "layout") {
+    PrintPartyLayout(stdout);
+    return 0;
+  }
+  const std::string title = Sjis(shown::kWindowTitle);
+  if (command == "title" || command == "question") {
+    std::printf("%s\n", command == "title" ? title.c_str() : Sjis(shown::kWriteQuestion).c_str());
+    return 0;
+  }
+  HWND editor = FindWindowA(nullptr, title.c_str());
   if (editor == nullptr) return 1;
   if (command == "box") return Box(editor);
   if (argc < 3) return Usage();

@@ -4,10 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
-
-#include "testsupport/temp_folder_win32.h"
 
 namespace {
 
@@ -51,24 +47,6 @@ LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
   SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
   return static_cast<LRESULT>(result);
-}
-
-// --- folders -------------------------------------------------------------------
-
-TempFolder::TempFolder() : path_(MakeTempFolder("yrrn-e2e")) {}
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
-
-std::string TempFolder::MakeFolder(const std::string& relative) const {
-  const std::string path = path_ + "\\" + relative;
-  CreateDirectoryA(path.c_str(), nullptr);
-  return path;
-}
-
-void TempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
-  std::ofstream out(path_ + "\\" + relative, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + relative);
 }
 
 // --- remote memory -------------------------------------------------------------

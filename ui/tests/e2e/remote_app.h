@@ -15,23 +15,6 @@ constexpr UINT kSendTimeoutMs = 5000;
 // Sends a message within that time and returns its result (0 on timeout).
 LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  // A subfolder (created) or a file (written) below the folder.
-  std::string MakeFolder(const std::string& relative) const;
-  void WriteFile(const std::string& relative, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
 // Memory inside another process, for messages whose lParam points to data.
 class RemoteBuffer {
  public:

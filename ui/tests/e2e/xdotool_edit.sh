@@ -23,8 +23,6 @@ set -uo pipefail
 exe=$(realpath "$1")
 probe_exe=$(realpath "$2")
 loader=${3:-wine}
-title='ゆらりん－Ver 1.00'
-question='表示されている設定に書き換えて宜しいですか？'
 
 work=$(mktemp -d)
 game=$work/game
@@ -53,6 +51,16 @@ trap cleanup EXIT
 # Code page 932 comes from the variables' names; only Wine gets them, where
 # bash would warn that the locale is not installed.
 run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$@"; }
+
+# The window title, the question and the party-file positions come from the
+# probe, which has the tests' one copy of them.
+title=$(run_wine "$probe_exe" title | tr -d '\r' | iconv -f CP932 -t UTF-8)
+question=$(run_wine "$probe_exe" question | tr -d '\r' | iconv -f CP932 -t UTF-8)
+declare -A at
+while read -r key value; do at[$key]=$value; done < <(run_wine "$probe_exe" layout | tr -d '\r')
+if [ -z "$title" ] || [ -z "$question" ] || [ -z "${at[skill_width]:-}" ]; then
+  fail "$probe_exe gives no title, question or positions"
+fi
 
 # --- party files -------------------------------------------------------------
 
@@ -83,35 +91,45 @@ filler() {
   printf "$(octal "${bytes[@]}")" >"$file"
 }
 
-slot() { echo $((4 + 160 * $1)); }
+slot() { echo $((at[first_slot] + at[slot_size] * $1)); }
+# skill <file> <slot> <k> <byte>: a stored skill (the byte, then zeros), or
+# no skill (255 in every byte).
+skill() {
+  local bytes=("$4") b
+  for ((b = 1; b < at[skill_width]; b++)); do bytes+=($(($4 == 255 ? 255 : 0))); done
+  poke "$1" $(($(slot "$2") + at[skills] + at[skill_width] * $3)) "${bytes[@]}"
+}
 
 # member <file> <slot> <character> <class> <attribute> <level> <move> <jump>:
-# the one-byte fields, and no skill in all eight skill fields.
+# the one-byte fields, and no skill in all the skill fields.
 member() {
   local file=$1 o
   o=$(slot "$2")
-  poke "$file" "$o" "$3"
-  poke "$file" $((o + 32)) "$4"
-  poke "$file" $((o + 36)) "$5"
-  poke "$file" $((o + 44)) "$6"
-  poke "$file" $((o + 48)) "$7"
-  poke "$file" $((o + 52)) "$8"
+  poke "$file" $((o + at[character])) "$3"
+  poke "$file" $((o + at[class])) "$4"
+  poke "$file" $((o + at[attribute])) "$5"
+  poke "$file" $((o + at[level])) "$6"
+  poke "$file" $((o + at[movement])) "$7"
+  poke "$file" $((o + at[jump])) "$8"
   local k
-  for ((k = 0; k < 8; k++)); do poke "$file" $((o + 92 + 4 * k)) 255 255 255 255; done
+  for ((k = 0; k < at[skill_count]; k++)); do skill "$file" "$2" "$k" 255; done
 }
+
+# money <file> <value>: two bytes, little-endian.
+money() { poke "$1" "${at[money]}" $(($2 & 255)) $(($2 >> 8)); }
 
 # party <file> <seed>: stage 4, money 1234, search 5; ミリアナ (1) level 40
 # in slot 0, ラッセ (3) level 12 in slot 1, and the roster ends at slot 2.
 party() {
   local file=$1
   filler "$file" "$2"
-  poke "$file" 1764 4
-  poke "$file" 1776 $((1234 & 255)) $((1234 >> 8))
-  poke "$file" 1908 5
+  poke "$file" "${at[stage]}" 4
+  money "$file" 1234
+  poke "$file" "${at[search]}" 5
   member "$file" 0 1 2 3 40 6 5
-  poke "$file" $(($(slot 0) + 92)) 5 0 0 0
+  skill "$file" 0 0 5
   member "$file" 1 3 0 1 12 4 3
-  poke "$file" "$(slot 2)" 255
+  poke "$file" $(($(slot 2) + at[character])) 255
 }
 
 mkdir -p "$save" || fail "cannot make $save"
@@ -218,7 +236,7 @@ xdotool key End shift+Home
 xdotool type 4321
 until_true "the typed money" shows 1003 4321
 click_control 1009
-poke "$work/expected1.dat" 1776 $((4321 & 255)) $((4321 >> 8))
+money "$work/expected1.dat" 4321
 expect_file 1 "the basic write"
 until_true "the money read back" shows 1003 4321
 cp "$work/expected1.dat" "$work/basic1.dat"
@@ -251,11 +269,11 @@ xdotool key Return
 
 o=$(slot 1)
 mapfile -t name < <(printf 'ラッセ' | iconv -f UTF-8 -t CP932 | od -An -tu1 -v | tr -s ' ' '\n' | grep .)
-while [ ${#name[@]} -lt 16 ]; do name+=(0); done
-poke "$work/expected1.dat" $((o + 4)) "${name[@]}"
-poke "$work/expected1.dat" $((o + 32)) 2
-poke "$work/expected1.dat" $((o + 44)) 77
-poke "$work/expected1.dat" 1764 5
+while [ ${#name[@]} -lt "${at[name_width]}" ]; do name+=(0); done
+poke "$work/expected1.dat" $((o + at[name])) "${name[@]}"
+poke "$work/expected1.dat" $((o + at[class])) 2
+poke "$work/expected1.dat" $((o + at[level])) 77
+poke "$work/expected1.dat" "${at[stage]}" 5
 expect_file 1 "the extended write"
 until_true "member 1 read back" shows 1026 77
 for n in 2 3; do expect_file "$n" "both writes to party001.dat"; done

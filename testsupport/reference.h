@@ -1,21 +1,12 @@
-// What the core must compute, written down a second time without its code:
-// the harnesses compare the core with these and abort on any difference.
+// What the core must compute from a party file and a typed text, written
+// down a second time without its code: the fuzzers and the session models
+// compare the core with these.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "testsupport/party_offsets.h"
-
-// A broken property: say which and abort, so that libFuzzer keeps the input.
-[[noreturn]] inline void FuzzFailed(const char* file, int line, const char* what) {
-  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
-  std::abort();
-}
-#define FUZZ_CHECK(condition) \
-  ((condition) ? static_cast<void>(0) : FuzzFailed(__FILE__, __LINE__, #condition))
 
 namespace ref {
 

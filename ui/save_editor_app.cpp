@@ -1,8 +1,8 @@
-#include "app/save_editor_app.h"
+#include "ui/save_editor_app.h"
 
 #include <commctrl.h>
 
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "ui/save_editor_dlg.h"
 
 CSaveEditorApp theApp;

@@ -1,3 +1,5 @@
+#include "ui/startup_win32.h"
+
 #include <windows.h>
 
 #include <ole2.h>
@@ -6,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/discovery.h"
 #include "framework/framework.h"
 
 bool Win32StartupPlatform::EntryExists(const char* name) {
