@@ -225,6 +225,7 @@ yrrn_missing_packages() {
   local installed names
   installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Status}\n' \
     "${YRRN_PACKAGES[@]}" 2>/dev/null | sed -n 's/ installed$//p')
+  # shellcheck disable=SC2001 # one name a line: ${//} would not go line by line
   names=$(sed 's/:[^:]*$//' <<<"$installed")
   local p
   for p in "${YRRN_PACKAGES[@]}"; do

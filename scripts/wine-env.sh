@@ -234,6 +234,23 @@ yrrn_find_window() {
   done
 }
 
+# yrrn_screenshot <file>: the screen as a PNG once it has stopped changing
+# (two captures 0.1 s apart the same, at most 5 s), so that a window that has
+# just appeared is drawn in full.
+yrrn_screenshot() {
+  local shot=$1.ppm last='' now i
+  mkdir -p "$(dirname "$1")" || return 1
+  for ((i = 0; i < 50; i++)); do
+    # PPM carries no time stamps: equal pictures are equal files.
+    import -window root "ppm:$shot" || return 1
+    now=$(md5sum <"$shot")
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.1
+  done
+  convert "ppm:$shot" "$1" && rm -f "$shot"
+}
+
 # yrrn_show_window <exe> <folder> <screenshot>: on our own display, starts
 # <exe> under Wine with <folder> as its current folder, waits for its
 # window, saves a screenshot, closes the window with Esc and returns the
@@ -257,9 +274,7 @@ yrrn_show_window() {
     echo "error: $exe ended with status $status before its window appeared" >&2
     return 1
   fi
-  # Give the dialog a moment to paint its controls before the screenshot.
-  sleep 1
-  mkdir -p "$(dirname "$screenshot")" && import -window root "$screenshot" || return 1
+  yrrn_screenshot "$screenshot" || return 1
   # Esc ends the dialog, as the close box does.
   xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
   for ((i = 0; i < 50; i++)); do
