@@ -247,17 +247,17 @@ struct Field {
 
 std::vector<Field> KnownFields(int slot) {
   std::vector<Field> fields = {
-      {"search", kBasicDataOffsets[kBasicSearch], 1},
-      {"money", kBasicDataOffsets[kBasicMoney], 2},
-      {"party level", kBasicDataOffsets[kBasicLevel], 1},
-      {"stage", kStageOffset, 1},
+      {"search", kBasicDataOffsets[kBasicSearch], kBasicDataWidths[kBasicSearch]},
+      {"money", kBasicDataOffsets[kBasicMoney], kBasicDataWidths[kBasicMoney]},
+      {"party level", kBasicDataOffsets[kBasicLevel], kBasicDataWidths[kBasicLevel]},
+      {"stage", kStageOffset, kStageWidth},
   };
   const std::int64_t base = kMemberSlotOffsets[slot];
   const char* const names[] = {"character", "name",     "class", "attribute",
                                "level",     "movement", "jump"};
-  const std::size_t widths[] = {1, kNameFieldWidth, 1, 1, 1, 1, 1};
   for (int f = 0; f < kFieldFirstSkill; ++f) {
-    fields.push_back({names[f], base + kMemberFieldOffsets[f], widths[f]});
+    fields.push_back(
+        {names[f], base + kMemberFieldOffsets[f], static_cast<std::size_t>(kMemberFieldWidths[f])});
   }
   for (int k = 0; k < kSkillCount; ++k) {
     fields.push_back({"skill " + std::to_string(k + 1),

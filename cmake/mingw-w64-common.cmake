@@ -18,7 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # ctest starts the tests with Wine's loader of their width: Debian's wine
 # command would start the 32-bit loader first, also for 64-bit programs.
-if(NOT EXISTS "${YRRN_WINE_LOADER}")
+# Without wine32 the 32-bit loader is missing, and the tests are disabled
+# (the top CMakeLists.txt): wine would run only 64-bit programs.
+if(NOT EXISTS "${YRRN_WINE_LOADER}" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(YRRN_WINE_LOADER wine)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${YRRN_WINE_LOADER})

@@ -18,7 +18,7 @@ namespace {
 constexpr char kUnlistedName[] = "party000.dat";
 constexpr int kEntriesRead = 8;
 
-void ReadEverything(MemoryFile& file, const char* name, int extraSlot, Held& held) {
+void ReadEverything(MemoryFile& file, const char* name, int extraSlot, HeldState& held) {
   CheckedReadBasicData(file, name, held.basic);
   CheckedReadRoster(file, name, held.roster);
   for (int slot = 0; slot < 9; ++slot) CheckedReadMember(file, name, slot, held.roster);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListedNames lister(ReadNames(in, setup));
   MemoryFile file(in.Rest(), setup.faults, /*writable=*/false);
 
-  Held* const held = &FreshHeld();
+  HeldState* const held = &FreshHeld();
   CheckedBuildCatalogue(file, lister, held->catalogue);
   SaveCatalogue& catalogue = held->catalogue;
   // A full catalogue proves its limit in the build; reading all 128 entries

@@ -284,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (Operation& op : ops) op = ReadOperation(in);
   MemoryFile file(in.Rest(), setup.faults, /*writable=*/true);
 
-  Held* const held = &FreshHeld();
+  HeldState* const held = &FreshHeld();
   CheckedBuildCatalogue(file, lister, held->catalogue);
   const SaveCatalogue& catalogue = held->catalogue;
   for (const Operation& op : ops) {

@@ -8,9 +8,9 @@
 #include "testsupport/reference.h"
 #include "vocab/vocabulary.h"
 
-Held& FreshHeld() {
-  static const Held fresh;
-  static Held held;
+HeldState& FreshHeld() {
+  static const HeldState fresh;
+  static HeldState held;
   held = fresh;
   return held;
 }
@@ -212,7 +212,7 @@ void CheckedReadMember(MemoryFile& file, const char* name, int slot, Roster& ros
   FUZZ_CHECK(SameRoster(roster, *before));
 }
 
-void CheckShownNames(const Held& held) {
+void CheckShownNames(const HeldState& held) {
   const SaveCatalogue& catalogue = held.catalogue;
   for (int i = 0; i < catalogue.count; ++i) {
     FUZZ_CHECK(Terminated(catalogue.fileNames[i]));

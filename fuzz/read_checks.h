@@ -14,17 +14,10 @@
 #include "save/stage.h"
 #include "testsupport/same_state.h"
 
-// What the editor holds between operations.
-struct Held {
-  SaveCatalogue catalogue;
-  BasicData basic;
-  Roster roster;
-};
-
 // A held state as the dialog starts with it. The same object each call: a
 // fresh one of this size is a fresh mapping under ASan, and its page faults
 // would cost most of the run time.
-Held& FreshHeld();
+HeldState& FreshHeld();
 // A scratch copy of catalogue, reused likewise; one at a time.
 SaveCatalogue& CatalogueCopy(const SaveCatalogue& catalogue);
 
@@ -47,4 +40,4 @@ void CheckedReadMember(MemoryFile& file, const char* name, int slot, Roster& ros
 
 // Looks up every name the window would show for the held values, as the
 // list and combo boxes do, and checks each stays inside its table and field.
-void CheckShownNames(const Held& held);
+void CheckShownNames(const HeldState& held);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The benchmark command: installs what is missing, makes Release builds of
-# the benchmarks and of Yrrn.exe (native, 64-bit Windows and, when the
-# compilers are there, 32-bit Windows), and prints side by side:
+# The benchmark command, on a machine set up by scripts/setup.sh: makes
+# Release builds of the benchmarks and of Yrrn.exe (the presets
+# bench-native, bench-win64 and bench-win32), and prints side by side:
 #   1. the catalogue build against the raw open-seek-read-close floor over
 #      16, 64 and 128 party files, natively and under Wine, with the system
 #      calls per file of the native build (strace);
@@ -15,7 +15,6 @@
 # before and after. Exit status 1 when a build or a run failed (a goal that
 # is missed is printed, not a failure).
 #
-# YRRN_BUILD_DIR: the build root (default: build in the repository).
 # YRRN_BENCH_STARTS: starts of each program in the start-up comparison
 # (default 15).
 set -uo pipefail
@@ -25,8 +24,6 @@ source "$scripts/common.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
 
-# strace counts the system calls of the native catalogue build.
-YRRN_PACKAGES+=(strace)
 starts=${YRRN_BENCH_STARTS:-15}
 bench=$YRRN_BUILD/bench
 problems=()
@@ -36,38 +33,25 @@ problem() {
   echo "FAILED: $1"
 }
 
-YRRN_WANT_I386=1
-yrrn_install_deps || exit 1
 yrrn_trap_cleanup
 mkdir -p "$bench"
 rm -f "$bench"/*.txt
 
-# bench_build <name> <targets> [cmake options...]: a Release build of the
-# targets in $YRRN_BUILD/bench-<name>, its output in a log.
+# bench_build <name>: the workflow bench-<name>, its output in a log.
 bench_build() {
-  local name=$1 targets=$2 dir=$YRRN_BUILD/bench-$1
-  shift 2
-  yrrn_log "building $name in $dir"
-  # shellcheck disable=SC2086 # one word per target
-  if ! cmake -S "$YRRN_ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 ||
-    ! cmake --build "$dir" -j"$YRRN_JOBS" --target $targets >>"$dir.log" 2>&1; then
-    tail -n 30 "$dir.log"
-    problem "$name build (see $dir.log)"
+  local log=$YRRN_BUILD/bench-$1.log
+  yrrn_log "building $1 in $YRRN_BUILD/bench-$1"
+  if ! (cd "$YRRN_ROOT" && cmake --workflow --preset "bench-$1") >"$log" 2>&1; then
+    tail -n 30 "$log"
+    problem "$1 build (see $log)"
     return 1
   fi
 }
 
-# The Windows builds use the release's thread model (see package.sh).
-windows_targets="file_bench startup_bench baseline_dialog Yrrn"
 native_ok='' win64_ok='' win32_ok=''
-bench_build native "file_bench demo_saves" && native_ok=1
-bench_build win64 "$windows_targets" -DYRRN_MINGW_THREADS=win32 \
-  -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-x86_64.cmake" && win64_ok=1
-if command -v i686-w64-mingw32-g++-win32 >/dev/null; then
-  bench_build win32 "$windows_targets" -DYRRN_MINGW_THREADS=win32 \
-    -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/mingw-w64-i686.cmake" && win32_ok=1
-fi
+bench_build native && native_ok=1
+bench_build win64 && win64_ok=1
+bench_build win32 && win32_ok=1
 
 yrrn_log "load before: $(uptime)"
 echo "machine: $(nproc) cores, $(uname -sr)"

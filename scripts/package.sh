@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The release command: installs what is missing, builds both Windows
-# programs for release and puts them with the players' guides into
-# <build>/package/Yrrn-<version>/ and <build>/package/Yrrn-<version>.zip:
+# The release command: builds both Windows programs for release (the
+# presets release-win32 and release-win64) and puts them with the players'
+# guides into build/package/Yrrn-<version>/ and build/package/Yrrn-<version>.zip:
 #
 #   Yrrn.exe       the 32-bit program, the one players use: it runs on every
 #                  Windows from XP on, 32- or 64-bit
@@ -15,23 +15,27 @@
 # copied into it, which the guide allows for a game outside Program Files),
 # saves a screenshot of each, closes it with Esc and expects exit status 0
 # and the save files unchanged. The 32-bit one is started wherever 32-bit
-# x86 code runs or can be made to run (scripts/i386.sh); elsewhere a note
-# says why not.
-#
-# YRRN_BUILD_DIR: the build root (default: build in the repository).
+# x86 code runs (see scripts/setup.sh); elsewhere a note says why not.
+# --check 32|64: only the program of that width, on the display and in the
+# Wine prefix of the environment: the ctest set-up package_check of the
+# Windows builds, on their fixtures.
 set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$scripts/wine-env.sh"
+# The tools' output is read in English (the tests' locale is Japanese);
+# Wine's programs get theirs from yrrn_wine.
+export LC_ALL=C
 
-check=
-case ${1:-} in
-  '') ;;
-  --check) check=1 ;;
+check='' widths=(32 64)
+case ${1:-}:${2:-} in
+  :) ;;
+  --check:) check=1 ;;
+  --check:32 | --check:64) check=1 widths=("$2") ;;
   *)
-    echo "usage: $0 [--check]" >&2
+    echo "usage: $0 [--check [32|64]]" >&2
     exit 2
     ;;
 esac
@@ -41,28 +45,17 @@ die() {
   exit 1
 }
 
-# The check starts the 32-bit program, which needs 32-bit x86 code to run.
-YRRN_WANT_I386=1
-yrrn_install_deps
 yrrn_trap_cleanup
 
-# release_build <win32|win64> <toolchain>: Yrrn.exe alone, with the win32
-# thread model, whose run time needs nothing that Windows XP lacks (see the
-# toolchain files). The tests run on the posix-thread builds of the same
-# sources (scripts/test.sh).
-release_build() {
-  local dir=$YRRN_BUILD/release/$1
-  yrrn_log "building the $1 release in $dir"
-  cmake -S "$YRRN_ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DYRRN_MINGW_THREADS=win32 \
-    -DCMAKE_TOOLCHAIN_FILE="$YRRN_ROOT/cmake/$2.cmake" >"$dir.configure.log" 2>&1 ||
-    die "configuring $dir failed, see $dir.configure.log"
-  cmake --build "$dir" -j"$YRRN_JOBS" --target Yrrn
-}
-
+# Yrrn.exe alone, with the win32 thread model, whose run time needs nothing
+# that Windows XP lacks (see the toolchain files). The tests run on the
+# posix-thread builds of the same sources.
 mkdir -p "$YRRN_BUILD/release"
-release_build win32 mingw-w64-i686
-release_build win64 mingw-w64-x86_64
+for arch in win32 win64; do
+  yrrn_log "building the $arch release in $YRRN_BUILD/release/$arch"
+  (cd "$YRRN_ROOT" && cmake --workflow --preset "release-$arch") >"$YRRN_BUILD/release/$arch.log" 2>&1 ||
+    die "the $arch release build failed, see $YRRN_BUILD/release/$arch.log"
+done
 exe32=$YRRN_BUILD/release/win32/ui/Yrrn.exe
 exe64=$YRRN_BUILD/release/win64/ui/Yrrn.exe
 
@@ -153,32 +146,36 @@ unzip -q "$zipfile" -d "$checkdir/unzipped"
 diff -r "$out" "$checkdir/unzipped/$name" || die "the zip does not hold the package folder"
 unpacked=$checkdir/unzipped/$name
 
-yrrn_configure_native >"$checkdir/native.configure.log" 2>&1 ||
-  die "configuring the native build failed, see $checkdir/native.configure.log"
-cmake --build "$YRRN_BUILD/native" -j"$YRRN_JOBS" --target demo_saves
+(cd "$YRRN_ROOT" && cmake --preset native && cmake --build --preset native --target demo_saves) \
+  >"$checkdir/native.log" 2>&1 || die "building demo_saves failed, see $checkdir/native.log"
 game=$checkdir/game
 "$YRRN_BUILD/native/tools/demo_saves" "$game"
 cp -r "$game/save" "$checkdir/save-before"
 
-unset DISPLAY
-yrrn_start_xvfb
-yrrn_wine_prefix "$YRRN_BUILD/wine/test"
-
-# As the guide allows: Yrrn.exe copied into the game folder and started there.
-cp "$unpacked/Yrrn.exe" "$game/Yrrn.exe"
-status=0
-if yrrn_runs_i386; then
-  yrrn_show_window "$game/Yrrn.exe" "$game" "$checkdir/yrrn32.png" || status=$?
-  [ "$status" = 0 ] || die "the packaged 32-bit Yrrn.exe ended with status $status"
-  echo "$checkdir/yrrn32.png"
-else
-  echo "note: the packaged 32-bit Yrrn.exe was not started: $YRRN_I386_WHY"
+if [ ${#widths[@]} -eq 2 ]; then
+  unset DISPLAY
+  yrrn_start_xvfb
+  yrrn_wine_prefix "$YRRN_BUILD/wine/test"
 fi
 
-# The 64-bit one from its folder, with the game folder as current folder.
-yrrn_show_window "$unpacked/x64/Yrrn.exe" "$game" "$checkdir/yrrn64.png" || status=$?
-[ "$status" = 0 ] || die "the packaged 64-bit Yrrn.exe ended with status $status"
-echo "$checkdir/yrrn64.png"
+status=0
+for bits in "${widths[@]}"; do
+  if [ "$bits" = 32 ]; then
+    if ! yrrn_runs_i386; then
+      echo "note: the packaged 32-bit Yrrn.exe was not started: $YRRN_I386_WHY"
+      continue
+    fi
+    # As the guide allows: Yrrn.exe copied into the game folder and started there.
+    cp "$unpacked/Yrrn.exe" "$game/Yrrn.exe"
+    exe=$game/Yrrn.exe
+  else
+    # The 64-bit one from its folder, with the game folder as current folder.
+    exe=$unpacked/x64/Yrrn.exe
+  fi
+  yrrn_show_window "$exe" "$game" "$checkdir/yrrn$bits.png" || status=$?
+  [ "$status" = 0 ] || die "the packaged $bits-bit Yrrn.exe ended with status $status"
+  echo "$checkdir/yrrn$bits.png"
+done
 
 diff -r "$checkdir/save-before" "$game/save" || die "opening and closing Yrrn.exe changed the saves"
 yrrn_log "package check passed"

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds Yrrn.exe (MinGW) and the
-# demo save generator (native), writes a fresh demo game folder and starts
-# Yrrn.exe under Wine in it.
+# The run command: sets the machine up (scripts/setup.sh), builds Yrrn.exe
+# (the preset win64) and the demo save generator (native), writes a fresh
+# demo game folder and starts Yrrn.exe under Wine in it.
 #
 # With a display that answers (DISPLAY), the editor opens there and the
 # script waits until it is closed. Without one, it runs on an Xvfb of its
 # own: the script waits for the window, saves a screenshot, prints its path
 # and closes the window. Either way it ends with Yrrn.exe's exit status.
 #
-# YRRN_BUILD_DIR: the build root (default: build in the repository).
 # YRRN_EXE: run this program instead of building Yrrn.exe.
 set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,15 +25,15 @@ die() {
   exit 1
 }
 
-yrrn_install_deps
+"$scripts/setup.sh"
 yrrn_trap_cleanup
 
-yrrn_configure_native
-cmake --build "$YRRN_BUILD/native" -j"$YRRN_JOBS" --target demo_saves
+# build <preset> <target>
+build() { (cd "$YRRN_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --target "$2"); }
+build native demo_saves
 exe=${YRRN_EXE:-}
 if [ -z "$exe" ]; then
-  yrrn_configure_win64
-  cmake --build "$YRRN_BUILD/win64" -j"$YRRN_JOBS" --target Yrrn
+  build win64 Yrrn
   exe=$YRRN_BUILD/win64/ui/Yrrn.exe
 fi
 [ -f "$exe" ] || die "$exe was not built"

@@ -1,12 +1,13 @@
 # Sourced after common.sh: an X display and a Wine prefix of our own, and the
-# cleanup that stops both however the script ends.
+# cleanup that stops both however the script ends. The ctest fixtures of the
+# Windows builds use them too (scripts/wine-fixture.sh).
 # shellcheck shell=bash
 
 YRRN_XVFB_PID=
 YRRN_WINE_STARTED=
 
 # Wine takes code page 932 from the variables' names, and turns Unix file
-# names into Windows ones in that locale (yrrn_install_deps makes it); they
+# names into Windows ones in that locale (scripts/setup.sh makes it); they
 # go only to Wine's processes.
 yrrn_wine_locale() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"; }
 
@@ -73,10 +74,14 @@ yrrn_wine_tool() {
 # yrrn_windows_path <unix path>: the path on Wine's drive Z:.
 yrrn_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Starts Xvfb on a free display and exports DISPLAY once the server answers.
+# yrrn_start_xvfb [file]: starts Xvfb on a free display, whose number it
+# writes to the file (default build/xvfb.display), and exports DISPLAY once
+# the server answers.
+# shellcheck disable=SC2120 # the file is for the fixture
 yrrn_start_xvfb() {
-  local number_file="$YRRN_BUILD/xvfb.display" log="$YRRN_BUILD/xvfb.log"
-  mkdir -p "$YRRN_BUILD" && : >"$number_file" || return 1
+  local number_file=${1:-$YRRN_BUILD/xvfb.display}
+  local log=$number_file.log
+  mkdir -p "$(dirname "$number_file")" && : >"$number_file" || return 1
   # -displayfd: the server picks an unused number and writes it when ready.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >"$log" 2>&1 &
   YRRN_XVFB_PID=$!
@@ -136,8 +141,9 @@ yrrn_wine_prefix() {
     fi
     touch "$mark"
   fi
-  # One server for every program that follows, instead of one per test.
-  wineserver -p || return 1
+  # One server for every program that follows, instead of one per test;
+  # not on our output, which ctest reads to its end.
+  wineserver -p </dev/null >/dev/null 2>&1 || return 1
   yrrn_wine_settings "$managed" || return 1
   if yrrn_runs_i386; then
     yrrn_wine_probe 32 64
@@ -228,6 +234,23 @@ yrrn_find_window() {
   done
 }
 
+# yrrn_screenshot <file>: the screen as a PNG once it has stopped changing
+# (two captures 0.1 s apart the same, at most 5 s), so that a window that has
+# just appeared is drawn in full.
+yrrn_screenshot() {
+  local shot=$1.ppm last='' now i
+  mkdir -p "$(dirname "$1")" || return 1
+  for ((i = 0; i < 50; i++)); do
+    # PPM carries no time stamps: equal pictures are equal files.
+    import -window root "ppm:$shot" || return 1
+    now=$(md5sum <"$shot")
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.1
+  done
+  convert "ppm:$shot" "$1" && rm -f "$shot"
+}
+
 # yrrn_show_window <exe> <folder> <screenshot>: on our own display, starts
 # <exe> under Wine with <folder> as its current folder, waits for its
 # window, saves a screenshot, closes the window with Esc and returns the
@@ -251,9 +274,7 @@ yrrn_show_window() {
     echo "error: $exe ended with status $status before its window appeared" >&2
     return 1
   fi
-  # Give the dialog a moment to paint its controls before the screenshot.
-  sleep 1
-  mkdir -p "$(dirname "$screenshot")" && import -window root "$screenshot" || return 1
+  yrrn_screenshot "$screenshot" || return 1
   # Esc ends the dialog, as the close box does.
   xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
   for ((i = 0; i < 50; i++)); do

@@ -1,9 +1,10 @@
-// Whether two held values are the same, field by field; a text field
-// compares all its bytes, those behind its NUL too.
+// What the editor holds, and whether two held values are the same, field by
+// field; a text field compares all its bytes, those behind its NUL too.
 #pragma once
 
 #include <cstring>
 
+#include "save/basic_data.h"
 #include "save/catalogue.h"
 #include "save/roster.h"
 
@@ -26,4 +27,17 @@ inline bool SameCatalogue(const SaveCatalogue& a, const SaveCatalogue& b) {
   return a.count == b.count && a.currentStage == b.currentStage &&
          std::memcmp(a.fileNames, b.fileNames, sizeof a.fileNames) == 0 &&
          std::memcmp(a.stageNames, b.stageNames, sizeof a.stageNames) == 0;
+}
+
+// What the editor holds between operations.
+struct HeldState {
+  SaveCatalogue catalogue;
+  BasicData basic;
+  Roster roster;
+};
+
+inline bool SameHeld(const HeldState& a, const HeldState& b) {
+  return SameCatalogue(a.catalogue, b.catalogue) && a.basic.search == b.basic.search &&
+         a.basic.money == b.basic.money && a.basic.level == b.basic.level &&
+         SameRoster(a.roster, b.roster);
 }

@@ -130,9 +130,3 @@ std::unique_ptr<HeldState> MakeHeldState() {
   }
   return held;
 }
-
-bool SameHeld(const HeldState& a, const HeldState& b) {
-  return SameCatalogue(a.catalogue, b.catalogue) && a.basic.search == b.basic.search &&
-         a.basic.money == b.basic.money && a.basic.level == b.basic.level &&
-         SameRoster(a.roster, b.roster);
-}

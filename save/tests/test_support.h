@@ -98,13 +98,6 @@ class ScriptedDialog final : public MemberWriteDialog {
   bool Confirm(const char* text) override;
 };
 
-// What the editor holds between operations. The catalogue names kPartyName
-// as its only entry; the other values are set apart from what the test
-// files hold, so that a change shows.
-struct HeldState {
-  SaveCatalogue catalogue;
-  BasicData basic;
-  Roster roster;
-};
+// A held state whose catalogue names kPartyName as its only entry; the other
+// values are set apart from what the test files hold, so that a change shows.
 std::unique_ptr<HeldState> MakeHeldState();
-bool SameHeld(const HeldState& a, const HeldState& b);

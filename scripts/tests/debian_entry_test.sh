@@ -2,8 +2,8 @@
 # The Debian entry that the backports suite is added beside, read from apt
 # sources of either format.
 set -u
-# shellcheck source=scripts/i386.sh
-source "$(dirname "$0")/../i386.sh"
+# shellcheck source=scripts/setup.sh
+source "$(dirname "$0")/../setup.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

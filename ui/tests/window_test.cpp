@@ -120,9 +120,14 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
 TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
   GameFolder game;
   WithEditor([](HWND window, CSaveEditorDlg&) {
-    const int dataIds[] = {1001, 1002, 1003, 1004, 1017, 1018, 1020, 1021, 1026, 1022,
-                           1024, 1029, 1030, 1031, 1033, 1034, 1035, 1036, 1038, 1037};
-    HFONT dataFont = reinterpret_cast<HFONT>(SendDlgItemMessageA(window, 1001, WM_GETFONT, 0, 0));
+    const int dataIds[] = {
+        IDC_LIST_SAVE,         IDC_EDIT_SEARCH,     IDC_EDIT_MONEY,   IDC_EDIT_LEVEL,
+        IDC_LIST_MEMBER,       IDC_COMBO_CHARACTER, IDC_COMBO_CLASS,  IDC_COMBO_ATTRIBUTE,
+        IDC_EDIT_MEMBER_LEVEL, IDC_EDIT_MOVE,       IDC_EDIT_JUMP,    IDC_COMBO_SKILL1,
+        IDC_COMBO_SKILL2,      IDC_COMBO_SKILL3,    IDC_COMBO_SKILL4, IDC_COMBO_SKILL5,
+        IDC_COMBO_SKILL6,      IDC_COMBO_SKILL7,    IDC_COMBO_SKILL8, IDC_COMBO_STAGE};
+    HFONT dataFont =
+        reinterpret_cast<HFONT>(SendDlgItemMessageA(window, IDC_LIST_SAVE, WM_GETFONT, 0, 0));
     ASSERT_NE(dataFont, nullptr);
     LOGFONTA font = {};
     GetObjectA(dataFont, sizeof font, &font);
@@ -168,15 +173,15 @@ TEST(EditorWindow, CombosHoldTheirTablesUnsortedWithNothingSelected) {
       const char* text;
     };
     const ComboCase cases[] = {
-        {1018, 32, 31, u8"ランディス"},
-        {1018, 32, 2, u8"--------"},
-        {1020, 7, 6, u8"ファイター(*)"},
-        {1021, 6, 5, u8"闇"},
-        {1029, 84, 45, u8"ソニックショット"},
-        {1038, 84, 83, u8"--------"},
-        {1033, 84, 44, u8"殴る（グラップラー）"},
-        {1037, 26, 25, u8"エピローグ"},
-        {1037, 26, 0, u8"レジッタ"},
+        {IDC_COMBO_CHARACTER, 32, 31, u8"ランディス"},
+        {IDC_COMBO_CHARACTER, 32, 2, u8"--------"},
+        {IDC_COMBO_CLASS, 7, 6, u8"ファイター(*)"},
+        {IDC_COMBO_ATTRIBUTE, 6, 5, u8"闇"},
+        {IDC_COMBO_SKILL1, 84, 45, u8"ソニックショット"},
+        {IDC_COMBO_SKILL8, 84, 83, u8"--------"},
+        {IDC_COMBO_SKILL4, 84, 44, u8"殴る（グラップラー）"},
+        {IDC_COMBO_STAGE, 26, 25, u8"エピローグ"},
+        {IDC_COMBO_STAGE, 26, 0, u8"レジッタ"},
     };
     for (const ComboCase& c : cases) {
       HWND combo = GetDlgItem(window, c.id);
@@ -192,8 +197,8 @@ TEST(EditorWindow, CombosHoldTheirTablesUnsortedWithNothingSelected) {
 TEST(EditorWindow, ListColumnsFollowTheMeasuredWidths) {
   GameFolder game;
   WithEditor([](HWND window, CSaveEditorDlg&) {
-    HWND saves = GetDlgItem(window, 1001);
-    HWND members = GetDlgItem(window, 1017);
+    HWND saves = GetDlgItem(window, IDC_LIST_SAVE);
+    HWND members = GetDlgItem(window, IDC_LIST_MEMBER);
     RECT client;
     GetClientRect(saves, &client);
     const int w = client.right;
@@ -241,8 +246,9 @@ TEST(EditorWindow, SpinRangesMatchTheWriteLimits) {
     struct Range {
       int id, low, high;
     };
-    const Range ranges[] = {{1012, 0, 20}, {1013, 0, 10000}, {1014, 1, 99},
-                            {1027, 1, 99}, {1023, 3, 9},     {1025, 2, 8}};
+    const Range ranges[] = {{IDC_SPIN_SEARCH, 0, 20}, {IDC_SPIN_MONEY, 0, 10000},
+                            {IDC_SPIN_LEVEL, 1, 99},  {IDC_SPIN_MEMBER_LEVEL, 1, 99},
+                            {IDC_SPIN_MOVE, 3, 9},    {IDC_SPIN_JUMP, 2, 8}};
     for (const Range& r : ranges) {
       int low = -1, high = -1;
       SendDlgItemMessageA(window, r.id, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
@@ -277,8 +283,8 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
     EXPECT_EQ(rect.top, templateRect.top);
     EXPECT_EQ(rect.bottom - rect.top, templateRect.bottom - templateRect.top);
     EXPECT_FALSE(dlg.extended());
-    EXPECT_EQ(GetText(window, 1008), Sjis(u8"拡張"));
-    EXPECT_EQ(GetFocus(), GetDlgItem(window, 1001));
+    EXPECT_EQ(GetText(window, IDC_BUTTON_EXTEND), Sjis(u8"拡張"));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_LIST_SAVE));
     EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0),
               SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
     EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
@@ -347,7 +353,7 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
   // would list it.
   game.WriteSave("party06.dat", PartyBytes().Stage(1).bytes);
   WithEditor([](HWND window, CSaveEditorDlg& dlg) {
-    HWND list = GetDlgItem(window, 1001);
+    HWND list = GetDlgItem(window, IDC_LIST_SAVE);
     struct Row {
       const char* name;
       const char* stage;
@@ -366,7 +372,7 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
     }
     EXPECT_EQ(dlg.currentSaveRow(), -1);
     EXPECT_EQ(dlg.currentMemberRow(), -1);
-    EXPECT_EQ(SendMessageA(GetDlgItem(window, 1017), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(GetDlgItem(window, IDC_LIST_MEMBER), LVM_GETITEMCOUNT, 0, 0), 0);
   });
 }
 
@@ -375,7 +381,7 @@ TEST(EditorWindow, OneSaveFileIsListedAndNoneLeavesTheListEmpty) {
     GameFolder game;
     if (files == 1) game.WriteSave("party001.dat", PartyBytes().Stage(0).bytes);
     WithEditor([&](HWND window, CSaveEditorDlg&) {
-      EXPECT_EQ(SendDlgItemMessageA(window, 1001, LVM_GETITEMCOUNT, 0, 0), files);
+      EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0), files);
     });
   }
 }

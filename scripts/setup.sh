@@ -1,8 +1,40 @@
-# Sourced by common.sh: 32-bit x86 code on a machine whose kernel runs none,
-# through qemu-user and a binfmt_misc handler. Wine's 32-bit half is such
-# code, and the 32-bit Yrrn.exe is the program players use.
-# shellcheck shell=bash
+#!/usr/bin/env bash
+# The machine set-up, the one step that changes the machine; the commands
+# and the builds only use what it made. Installs every missing Debian
+# package (never asking), lets dpkg install i386 packages (wine32:i386) and
+# makes the locale ja_JP.UTF-8. Where the kernel runs no 32-bit x86 code, as
+# root, it makes it run through qemu-user: a new enough qemu-user-static
+# (from the release's backports suite when its own is too old), binfmt_misc
+# mounted, an i386 handler registered. Quick when all is there. Its last
+# line says what it changed. Exit status 1 when a package or the locale
+# could not be installed; 32-bit code that cannot be made to run is a note.
+#
+# Sourced (scripts/tests/debian_entry_test.sh), it only defines its functions.
 # shellcheck disable=SC2034 # YRRN_I386 and YRRN_I386_WHY belong to common.sh
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# Every Debian package a step uses, named even when another one pulls it in:
+# a machine that already has them must not hide a missing install.
+YRRN_PACKAGES=(
+  cmake make g++ googletest                # native build and its tests
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools  # Windows build, windres
+  g++-mingw-w64-i686 binutils-mingw-w64-i686  # the 32-bit Windows build
+  wine wine64                              # runs Yrrn.exe and its tests
+  locales                                  # ja_JP.UTF-8, for Japanese file names under Wine
+  fonts-wine fonts-horai-umefont           # caption buttons; fonts of the template's metrics
+  zip                                      # the release package
+  xvfb x11-utils xdotool                   # a display of our own, xdpyinfo, window search
+  imagemagick fonts-ipafont-gothic         # screenshots with Japanese glyphs
+  clang-format                             # the format check
+  clang libclang-rt-14-dev                 # the fuzzers: clang++ -fsanitize=fuzzer
+  strace                                   # the benchmark's system calls per file
+  git                                      # the format check lists the sources
+  libc-bin                                 # iconv for code page 932 resources
+  coreutils findutils grep sed             # the scripts themselves
+)
+# What this run changed, for its last line.
+YRRN_CHANGED=()
 
 # Measured: with QEMU 7.2 every 32-bit Wine process took 75-90 s to start,
 # with 10.0 about 0.4 s.
@@ -13,8 +45,6 @@ YRRN_BINFMT_HANDLER=$YRRN_BINFMT/qemu-i386
 # The QEMU file the handler was registered with. /run is emptied by a
 # restart, as the handler is.
 YRRN_QEMU_STAMP=/run/yrrn-qemu-i386.stamp
-# Why 32-bit programs cannot run here; empty while nothing said otherwise.
-YRRN_I386_WHY=
 
 yrrn_i386_handler_enabled() {
   [ -f "$YRRN_BINFMT_HANDLER" ] && [ "$(head -n 1 "$YRRN_BINFMT_HANDLER")" = enabled ]
@@ -121,7 +151,7 @@ yrrn_install_qemu() {
       echo "Components: main"
       [ -z "$key" ] || echo "Signed-By: $key"
     } >"$list"
-    YRRN_I386_DONE+=("added the apt source $list")
+    YRRN_CHANGED+=("added the apt source $list")
     if ! yrrn_apt update >/dev/null; then
       YRRN_I386_WHY="apt-get update with $suite failed"
       return 1
@@ -149,7 +179,6 @@ yrrn_register_i386() {
 # itself nothing changes. Returns non-zero, with YRRN_I386_WHY, where it
 # cannot be done.
 yrrn_enable_i386() {
-  YRRN_I386_DONE=()
   # Our handler, or one of the machine's: it may run an old QEMU.
   if ! yrrn_i386_handler_enabled; then
     yrrn_runs_i386 && return 0
@@ -165,14 +194,14 @@ yrrn_enable_i386() {
       YRRN_I386_WHY="qemu-user-static $(yrrn_qemu_version) is older than $YRRN_QEMU_MIN_VERSION, too slow for Wine"
       return 1
     fi
-    YRRN_I386_DONE+=("installed qemu-user-static $(yrrn_qemu_version)")
+    YRRN_CHANGED+=("installed qemu-user-static $(yrrn_qemu_version)")
   fi
   if ! mountpoint -q "$YRRN_BINFMT"; then
     if ! mount -t binfmt_misc binfmt_misc "$YRRN_BINFMT" 2>/dev/null; then
       YRRN_I386_WHY="binfmt_misc cannot be mounted at $YRRN_BINFMT, so 32-bit programs cannot be handed to qemu-user"
       return 1
     fi
-    YRRN_I386_DONE+=("mounted binfmt_misc")
+    YRRN_CHANGED+=("mounted binfmt_misc")
   fi
   if ! yrrn_i386_handler_enabled || [ "$(cat "$YRRN_QEMU_STAMP" 2>/dev/null)" != "$(yrrn_qemu_stamp)" ] ||
     ! grep -qxF "interpreter $YRRN_QEMU" "$YRRN_BINFMT_HANDLER"; then
@@ -180,16 +209,98 @@ yrrn_enable_i386() {
       YRRN_I386_WHY="registering the i386 handler in $YRRN_BINFMT failed"
       return 1
     fi
-    YRRN_I386_DONE+=("registered the i386 binfmt_misc handler for $YRRN_QEMU (flag F; gone at restart)")
+    YRRN_CHANGED+=("registered the i386 binfmt_misc handler for $YRRN_QEMU (flag F; gone at restart)")
   fi
   YRRN_I386=
   if ! yrrn_runs_i386; then
     YRRN_I386_WHY="a 32-bit x86 program does not run even through $YRRN_QEMU"
     return 1
   fi
-  if [ ${#YRRN_I386_DONE[@]} -gt 0 ]; then
-    local IFS=';'
-    yrrn_log "32-bit x86 code now runs through qemu-user:${YRRN_I386_DONE[*]/#/ }"
-  fi
   return 0
 }
+
+# A name with an architecture (wine32:i386) must be installed for that one;
+# a plain name for any.
+yrrn_missing_packages() {
+  local installed names
+  installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Status}\n' \
+    "${YRRN_PACKAGES[@]}" 2>/dev/null | sed -n 's/ installed$//p')
+  # shellcheck disable=SC2001 # one name a line: ${//} would not go line by line
+  names=$(sed 's/:[^:]*$//' <<<"$installed")
+  local p
+  for p in "${YRRN_PACKAGES[@]}"; do
+    case $p in
+      *:*) grep -qxF -- "$p" <<<"$installed" ;;
+      *) grep -qxF -- "$p" <<<"$names" ;;
+    esac || printf '%s\n' "$p"
+  done
+}
+
+# yrrn_add_architectures <package...>: lets dpkg install the foreign
+# architectures that the names ask for (i386 for wine32:i386).
+yrrn_add_architectures() {
+  local p arch
+  for p in "$@"; do
+    [[ $p == *:* ]] || continue
+    arch=${p##*:}
+    [ "$arch" = "$(dpkg --print-architecture)" ] && continue
+    dpkg --print-foreign-architectures | grep -qxF -- "$arch" && continue
+    "${as_root[@]}" dpkg --add-architecture "$arch" || return 1
+    YRRN_CHANGED+=("added the dpkg architecture $arch")
+  done
+}
+
+yrrn_setup() {
+  if ! command -v dpkg-query >/dev/null; then
+    echo "error: needs a Debian system (dpkg-query not found)" >&2
+    return 1
+  fi
+  # First 32-bit code, where it can be made to run: then Wine's 32-bit
+  # half, for the 32-bit programs, is installed too.
+  yrrn_enable_i386 || echo "note: 32-bit Windows programs will not run: $YRRN_I386_WHY"
+  yrrn_runs_i386 && YRRN_PACKAGES+=(wine32:i386)
+  as_root=()
+  if [ "$(id -u)" != 0 ] && command -v sudo >/dev/null; then
+    as_root=(sudo)
+  fi
+  local missing
+  missing=$(yrrn_missing_packages | tr '\n' ' ')
+  if [ -n "$missing" ]; then
+    if [ "$(id -u)" != 0 ] && [ ${#as_root[@]} -eq 0 ]; then
+      echo "error: run as root to install: $missing" >&2
+      return 1
+    fi
+    yrrn_log "installing $missing"
+    # shellcheck disable=SC2086 # one word per package
+    yrrn_add_architectures $missing &&
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends -o Dpkg::Options::=--force-confdef \
+        -o Dpkg::Options::=--force-confold $missing </dev/null || return 1
+    YRRN_CHANGED+=("installed $missing")
+  fi
+  # Wine turns Unix file names into Windows ones in the C library's locale:
+  # without ja_JP.UTF-8 every Japanese character of a path is lost.
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+    "${as_root[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || {
+      echo "error: could not make the locale ja_JP.UTF-8 (run as root)" >&2
+      return 1
+    }
+    YRRN_CHANGED+=("made the locale ja_JP.UTF-8")
+  fi
+  if ! yrrn_runs_i386 && dpkg-query -W -f='${db:Status-Status}' wine32:i386 2>/dev/null | grep -qx installed; then
+    echo "warning: wine32:i386 is installed, but $YRRN_I386_WHY." \
+      "64-bit programs are started with wine64; run this as root to make 32-bit code run" \
+      "(see the README), or remove wine32:i386" >&2
+  fi
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -uo pipefail
+  yrrn_setup || exit 1
+  if [ ${#YRRN_CHANGED[@]} -eq 0 ]; then
+    yrrn_log "set-up: the machine was ready, nothing changed"
+  else
+    (IFS=';' && yrrn_log "set-up changed:${YRRN_CHANGED[*]/#/ }")
+  fi
+fi
