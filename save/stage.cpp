@@ -5,10 +5,16 @@
 #include "save/layout.h"
 #include "save/party_io.h"
 
+namespace {
+
+bool HoldsEntry(const SaveCatalogue& catalogue, int index) {
+  return index >= 0 && index < catalogue.count && index < kMaxSaveEntries;
+}
+
+}  // namespace
+
 Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index) {
-  if (index < 0 || index >= catalogue.count || index >= kMaxSaveEntries) {
-    return Outcome::kNoSelection;
-  }
+  if (!HoldsEntry(catalogue, index)) return Outcome::kNoSelection;
   char* stageName = catalogue.stageNames[index];
   const Outcome opened = OpenPartyFile(file, catalogue.fileNames[index], OpenMode::kRead);
   if (opened != Outcome::kDone) {
@@ -28,9 +34,7 @@ Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index) {
 }
 
 Outcome WriteStage(FileAccess& file, SaveCatalogue& catalogue, int index, int stageRow) {
-  if (index < 0 || index >= catalogue.count || index >= kMaxSaveEntries) {
-    return Outcome::kNoSelection;
-  }
+  if (!HoldsEntry(catalogue, index)) return Outcome::kNoSelection;
   // Without a row there is no stage that is known to be valid.
   if (!kStageNames.HasRow(stageRow)) return Outcome::kNoSelection;
 
