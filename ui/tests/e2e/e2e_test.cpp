@@ -62,12 +62,13 @@ const std::string& EditorTitle() {
   return text;
 }
 
+std::string Bytes(const PartyBytes& party) {
+  return std::string(party.bytes.begin(), party.bytes.end());
+}
+
 // A party file of 2048 bytes with the given stage and an empty roster.
 std::string PartyFile(unsigned char stage) {
-  std::string bytes(2048, '\x11');
-  bytes[expected_layout::SlotAt(0) + expected_layout::kAtCharacter] = '\xFF';
-  bytes[expected_layout::kAtStage] = static_cast<char>(stage);
-  return bytes;
+  return Bytes(PartyBytes(2048, stage).Stage(stage).EndRoster(0));
 }
 
 // A game folder below root: vERtKA.exe, and a save folder with three party
@@ -89,14 +90,13 @@ namespace layout = expected_layout;
 // ミリアナ (1) at level 40 with one skill in slot 0, ラッセ (3) at level 12 in
 // slot 1, and the roster ends at slot 2.
 std::string RosterPartyFile(unsigned seed) {
-  const PartyBytes party = PartyBytes(2048, seed)
-                               .Stage(4)
-                               .Money(1234)
-                               .Search(5)
-                               .Member(0, 1, 2, 3, 40, 6, 5)
-                               .Skill(0, 0, 5)
-                               .Member(1, 3, 0, 1, 12, 4, 3);
-  return std::string(party.bytes.begin(), party.bytes.end());
+  return Bytes(PartyBytes(2048, seed)
+                   .Stage(4)
+                   .Money(1234)
+                   .Search(5)
+                   .Member(0, 1, 2, 3, 40, 6, 5)
+                   .Skill(0, 0, 5)
+                   .Member(1, 3, 0, 1, 12, 4, 3));
 }
 
 std::string ReadWholeFile(const std::string& path) {
