@@ -146,7 +146,7 @@ unzip -q "$zipfile" -d "$checkdir/unzipped"
 diff -r "$out" "$checkdir/unzipped/$name" || die "the zip does not hold the package folder"
 unpacked=$checkdir/unzipped/$name
 
-(cd "$YRRN_ROOT" && cmake --preset native && cmake --build --preset native --target demo_saves) \
+yrrn_build native demo_saves \
   >"$checkdir/native.log" 2>&1 || die "building demo_saves failed, see $checkdir/native.log"
 game=$checkdir/game
 "$YRRN_BUILD/native/tools/demo_saves" "$game"

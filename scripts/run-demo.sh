@@ -28,12 +28,10 @@ die() {
 "$scripts/setup.sh"
 yrrn_trap_cleanup
 
-# build <preset> <target>
-build() { (cd "$YRRN_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --target "$2"); }
-build native demo_saves
+yrrn_build native demo_saves
 exe=${YRRN_EXE:-}
 if [ -z "$exe" ]; then
-  build win64 Yrrn
+  yrrn_build win64 Yrrn
   exe=$YRRN_BUILD/win64/ui/Yrrn.exe
 fi
 [ -f "$exe" ] || die "$exe was not built"
