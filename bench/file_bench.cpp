@@ -386,8 +386,13 @@ UndoCount UndoBench(const char* operation, WriteKind kind, int slot, const std::
   UndoCount count;
   RecordingFile recorder(counting);
   const std::vector<std::uint8_t> original = ReadBytes(name);
+  Fingerprint shown;
+  if (ReadFingerprint(counting, name.c_str(), shown) != Outcome::kDone) {
+    std::printf("%s: the file could not be read\n", operation);
+    return count;
+  }
   counting.Reset();
-  recorder.Begin(name.c_str(), kind, slot, "");
+  recorder.Begin(name.c_str(), kind, slot, "", shown);
   const Outcome wrote = write(recorder);
   WriteRecord record;
   if (!recorder.Finish(record) || wrote != Outcome::kDone) {

@@ -1,7 +1,6 @@
 #include "save/history.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "save/layout.h"
@@ -30,33 +29,58 @@ void WriteHistory::DropNewestFile() {
   count_ = kept;
 }
 
-void RecordingFile::Begin(const char* fileName, WriteKind kind, int slot, const char* label) {
+void RecordingFile::Begin(const char* fileName, WriteKind kind, int slot, const char* label,
+                          const Fingerprint& expected) {
   record_ = WriteRecord();
   CopyText(record_.fileName, sizeof record_.fileName, fileName);
   CopyText(record_.label, sizeof record_.label, label);
   record_.kind = kind;
   record_.slot = slot;
+  expected_ = expected;
+  firstSum_ = 0;
   recording_ = true;
+  writing_ = false;
+  changed_ = false;
 }
 
 bool RecordingFile::Finish(WriteRecord& record) {
   recording_ = false;
+  writing_ = false;
   if (record_.count == 0) return false;
+  // Fields never overlap, so what lies outside them is the whole file's
+  // terms less those of the bytes the fields held before.
+  std::uint64_t outside = firstSum_;
+  for (int i = 0; i < record_.count; ++i) {
+    const FieldChange& field = record_.fields[i];
+    outside -= BytesTerm(field.offset, field.before, static_cast<std::size_t>(field.width));
+  }
+  record_.outside = outside;
   record = record_;
   return true;
 }
 
 OpenStatus RecordingFile::Open(const char* name, OpenMode mode) {
-  // The bytes a write replaces are read first, so a write opens for both.
   at_ = 0;
-  return inner_.Open(name, recording_ && mode == OpenMode::kWrite ? OpenMode::kReadWrite : mode);
+  writing_ = false;
+  if (!recording_ || mode == OpenMode::kRead) return inner_.Open(name, mode);
+  // The bytes a write replaces are read first, so a write opens for both.
+  const OpenStatus status = inner_.Open(name, OpenMode::kReadWrite);
+  if (status != OpenStatus::kOk) return status;
+  Fingerprint now;
+  if (!TakeFingerprint(inner_, now) || now != expected_) {
+    changed_ = changed_ || now.length >= 0;
+    inner_.Close();
+    return OpenStatus::kFailed;
+  }
+  if (record_.count == 0) {
+    record_.length = now.length;
+    firstSum_ = now.sum;
+  }
+  writing_ = true;
+  return OpenStatus::kOk;
 }
 
-std::int64_t RecordingFile::Length() {
-  const std::int64_t length = inner_.Length();
-  if (recording_) record_.length = length;
-  return length;
-}
+std::int64_t RecordingFile::Length() { return inner_.Length(); }
 
 bool RecordingFile::Seek(std::int64_t offset) {
   if (!inner_.Seek(offset)) return false;
@@ -70,42 +94,96 @@ std::int64_t RecordingFile::Read(void* buffer, std::size_t size) {
   return got;
 }
 
+bool RecordingFile::Overlaps(std::int64_t offset, std::size_t size) const {
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  for (int i = 0; i < record_.count; ++i) {
+    const FieldChange& field = record_.fields[i];
+    if (offset < field.offset + field.width && field.offset < end) return true;
+  }
+  return false;
+}
+
 bool RecordingFile::Write(const void* buffer, std::size_t size) {
   if (!recording_) return inner_.Write(buffer, size);
-  if (size == 0 || size > kFieldWidthMax || record_.count == kRecordFields) return false;
-  FieldChange& change = record_.fields[record_.count];
-  change = FieldChange();
-  change.offset = static_cast<std::int32_t>(at_);
-  change.width = static_cast<std::int32_t>(size);
-  if (inner_.Read(change.before, size) != static_cast<std::int64_t>(size) || !inner_.Seek(at_) ||
-      !inner_.Write(buffer, size)) {
+  if (!writing_ || size == 0 || size > kFieldWidthMax || record_.count == kRecordFields ||
+      Overlaps(at_, size)) {
     return false;
   }
+  FieldChange change;
+  change.offset = static_cast<std::int32_t>(at_);
+  change.width = static_cast<std::int32_t>(size);
   std::memcpy(change.after, buffer, size);
-  ++record_.count;
+  if (inner_.Read(change.before, size) != static_cast<std::int64_t>(size) || !inner_.Seek(at_)) {
+    return false;
+  }
+  // Recorded before the write: one that fails may have written part of it.
+  record_.fields[record_.count++] = change;
+  if (!inner_.Write(buffer, size)) {
+    record_.partial = true;
+    expected_ = Fingerprint();  // no later open can know what the file holds
+    return false;
+  }
+  expected_.sum += BytesTerm(change.offset, change.after, size);
+  expected_.sum -= BytesTerm(change.offset, change.before, size);
   at_ += static_cast<std::int64_t>(size);
   return true;
 }
 
-Outcome UndoWrite(FileAccess& file, const WriteRecord& record) {
+namespace {
+
+// Checks the whole file against a record: the terms of the bytes outside
+// its fields, and each field's bytes.
+class RecordCheck final : public ByteRuns {
+ public:
+  explicit RecordCheck(const WriteRecord& record) : record_(record) {}
+
+  void Run(std::int64_t position, const std::uint8_t* bytes, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::int64_t at = position + static_cast<std::int64_t>(i);
+      const FieldChange* field = FieldAt(at);
+      if (field == nullptr) {
+        outside_ += ByteTerm(at, bytes[i]);
+        continue;
+      }
+      const std::size_t k = static_cast<std::size_t>(at - field->offset);
+      const bool written = bytes[i] == field->after[k];
+      const bool old = bytes[i] == field->before[k];
+      if (!written && !(record_.partial && old)) fieldsHold_ = false;
+    }
+  }
+
+  bool Holds() const { return fieldsHold_ && outside_ == record_.outside; }
+
+ private:
+  const FieldChange* FieldAt(std::int64_t at) const {
+    for (int f = 0; f < record_.count; ++f) {
+      const FieldChange& field = record_.fields[f];
+      if (at >= field.offset && at < field.offset + field.width) return &field;
+    }
+    return nullptr;
+  }
+
+  const WriteRecord& record_;
+  std::uint64_t outside_ = 0;
+  bool fieldsHold_ = true;
+};
+
+}  // namespace
+
+Outcome UndoWrite(FileAccess& file, WriteRecord& record) {
   const Outcome opened = OpenPartyFile(file, record.fileName, OpenMode::kReadWrite);
   // A file shorter than any party file is not the one written.
   if (opened == Outcome::kTooShort) return Outcome::kChanged;
   if (opened != Outcome::kDone) return opened;
-  if (file.Length() != record.length) return CloseWith(file, Outcome::kChanged);
-  for (int i = 0; i < record.count; ++i) {
-    const FieldChange& field = record.fields[i];
-    std::uint8_t now[kFieldWidthMax];
-    if (!ReadAt(file, field.offset, now, static_cast<std::size_t>(field.width))) {
-      return CloseWith(file, Outcome::kIoFailed);
-    }
-    if (std::memcmp(now, field.after, static_cast<std::size_t>(field.width)) != 0) {
-      return CloseWith(file, Outcome::kChanged);
-    }
-  }
+  const std::int64_t length = file.Length();
+  if (length != record.length) return CloseWith(file, Outcome::kChanged);
+  RecordCheck check(record);
+  if (!ReadWhole(file, length, check)) return CloseWith(file, Outcome::kIoFailed);
+  if (!check.Holds()) return CloseWith(file, Outcome::kChanged);
   for (int i = record.count - 1; i >= 0; --i) {
     const FieldChange& field = record.fields[i];
     if (!WriteAt(file, field.offset, field.before, static_cast<std::size_t>(field.width))) {
+      record.partial = true;
       return CloseWith(file, Outcome::kIoFailed);
     }
   }
@@ -113,45 +191,9 @@ Outcome UndoWrite(FileAccess& file, const WriteRecord& record) {
   return Outcome::kDone;
 }
 
-namespace {
-
-// The bytes a field held before the write, or null when it was not written.
-const std::uint8_t* Before(const WriteRecord& record, std::int64_t offset) {
+const std::uint8_t* BytesBefore(const WriteRecord& record, std::int64_t offset) {
   for (int i = 0; i < record.count; ++i) {
     if (record.fields[i].offset == offset) return record.fields[i].before;
   }
   return nullptr;
-}
-
-}  // namespace
-
-void DescribeUndo(const WriteRecord& record, char* text, std::size_t size) {
-  if (size == 0) return;
-  text[0] = '\0';
-  if (record.kind == WriteKind::kBasic) {
-    const std::uint8_t* search = Before(record, kBasicDataOffsets[kBasicSearch]);
-    const std::uint8_t* money = Before(record, kBasicDataOffsets[kBasicMoney]);
-    const std::uint8_t* level = Before(record, kBasicDataOffsets[kBasicLevel]);
-    if (search != nullptr && money != nullptr && level != nullptr) {
-      std::snprintf(text, size,
-                    "[%s]の探索・所持金・レベルを書き込み前の %d・%d・%d に戻して宜しいですか？",
-                    record.fileName, search[0], money[0] + 256 * money[1], level[0]);
-      return;
-    }
-  } else {
-    const int slot = record.slot >= 0 && record.slot < kMemberSlotCount ? record.slot : 0;
-    const std::uint8_t* character = Before(record, kMemberSlotOffsets[slot]);
-    const char* name = character != nullptr ? kCharacterNames.Text(character[0]) : record.label;
-    const std::uint8_t* stage = Before(record, kStageOffset);
-    if (stage != nullptr) {
-      std::snprintf(text, size,
-                    "[%s]のメンバー%d(%s)とステージ(%s)を書き込み前の内容に戻して宜しいですか？",
-                    record.fileName, slot + 1, name, kStageNames.Text(stage[0]));
-    } else {
-      std::snprintf(text, size, "[%s]のメンバー%d(%s)を書き込み前の内容に戻して宜しいですか？",
-                    record.fileName, slot + 1, name);
-    }
-    return;
-  }
-  std::snprintf(text, size, "[%s]を書き込み前の内容に戻して宜しいですか？", record.fileName);
 }

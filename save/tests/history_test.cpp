@@ -24,9 +24,16 @@ class HistoryTest : public ::testing::Test {
     ASSERT_EQ(ReadMember(cfile_, kPartyName, 0, held_->roster), Outcome::kDone);
   }
 
+  // The file as it is now, as a load would see it.
+  Fingerprint Shown() {
+    Fingerprint shown;
+    EXPECT_EQ(ReadFingerprint(cfile_, kPartyName, shown), Outcome::kDone);
+    return shown;
+  }
+
   // A basic write through the recorder; the record it leaves.
   WriteRecord BasicWrite(const BasicTexts& texts) {
-    recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "");
+    recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "", Shown());
     EXPECT_EQ(WriteBasicData(recorder_, kPartyName, texts, held_->basic), Outcome::kDone);
     WriteRecord record;
     EXPECT_TRUE(recorder_.Finish(record));
@@ -35,7 +42,7 @@ class HistoryTest : public ::testing::Test {
 
   // A member write of slot 0 and a stage write, as one record.
   WriteRecord MemberWrite() {
-    recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name);
+    recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, Shown());
     MemberInput input;
     input.characterRow = 6;
     input.classRow = 2;
@@ -61,7 +68,7 @@ class HistoryTest : public ::testing::Test {
 };
 
 TEST_F(HistoryTest, UndoingEveryWriteInTurnGivesTheFileBack) {
-  const WriteRecord basic = BasicWrite({"9", "4321", "55"});
+  WriteRecord basic = BasicWrite({"9", "4321", "55"});
   ASSERT_EQ(basic.count, 3);
   EXPECT_EQ(basic.length, 2048);
   EXPECT_EQ(basic.fields[1].offset, kAtMoney);
@@ -70,7 +77,7 @@ TEST_F(HistoryTest, UndoingEveryWriteInTurnGivesTheFileBack) {
   EXPECT_EQ(basic.fields[1].after[0], 4321 & 0xFF);
   const Bytes afterBasic = ReadFileBytes(kPartyName);
 
-  const WriteRecord member = MemberWrite();
+  WriteRecord member = MemberWrite();
   // Character, name, class, attribute, level, movement, jump, 8 skills, stage.
   ASSERT_EQ(member.count, 16);
   EXPECT_EQ(member.fields[1].width, 16);
@@ -117,33 +124,78 @@ TEST_F(HistoryTest, AFileChangedSinceTheWriteIsLeftAlone) {
     EXPECT_EQ(undo, c.outcome);
     EXPECT_EQ(ReadFileBytes(kPartyName), changed);
   }
-  // An unrelated byte changing does not stop the undo.
-  WriteFileBytes(kPartyName, original_);
-  const WriteRecord basic = BasicWrite({"1", "2", "3"});
-  Bytes changed = ReadFileBytes(kPartyName);
+  // The game saving over the file with the same values at the fields
+  // written, or a byte anywhere else changing, stops it too.
+  for (const std::size_t at : {std::size_t{1000}, std::size_t{0}, std::size_t{2047}}) {
+    SCOPED_TRACE(at);
+    WriteFileBytes(kPartyName, original_);
+    WriteRecord basic = BasicWrite({"1", "2", "3"});
+    Bytes changed = ReadFileBytes(kPartyName);
+    changed[at] ^= 0xFF;
+    WriteFileBytes(kPartyName, changed);
+    EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kChanged);
+    EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+  }
+}
+
+TEST_F(HistoryTest, AWriteIsMadeOnlyToTheFileAsShown) {
+  const Fingerprint shown = Shown();
+  Bytes changed = original_;
   changed[1000] ^= 0xFF;
   WriteFileBytes(kPartyName, changed);
-  EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kDone);
-  changed = original_;
-  changed[1000] ^= 0xFF;
+  recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "", shown);
+  EXPECT_EQ(WriteBasicData(recorder_, kPartyName, {"9", "4321", "55"}, held_->basic),
+            Outcome::kOpenFailed);
+  EXPECT_TRUE(recorder_.changed());
+  WriteRecord record;
+  EXPECT_FALSE(recorder_.Finish(record));
   EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+}
+
+TEST_F(HistoryTest, AnUndoThatFailedPartWayIsFinishedLater) {
+  const Bytes beforeMember = ReadFileBytes(kPartyName);
+  WriteRecord member = MemberWrite();
+  const Bytes afterMember = ReadFileBytes(kPartyName);
+  // The undo writes the last field first: its third write is the 7th skill.
+  ProbeFile failing{cfile_};
+  failing.failWriteAt = 3;
+  EXPECT_EQ(UndoWrite(failing, member), Outcome::kIoFailed);
+  EXPECT_TRUE(member.partial);
+  const Bytes half = ReadFileBytes(kPartyName);
+  EXPECT_NE(half, afterMember);
+  EXPECT_NE(half, beforeMember);
+
+  // The game saving over it meanwhile: refused, nothing written.
+  Bytes changed = half;
+  changed[1000] ^= 0xFF;
+  WriteFileBytes(kPartyName, changed);
+  WriteRecord copy = member;
+  EXPECT_EQ(UndoWrite(probe_, copy), Outcome::kChanged);
+  EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+
+  WriteFileBytes(kPartyName, half);
+  EXPECT_EQ(UndoWrite(probe_, member), Outcome::kDone);
+  EXPECT_EQ(ReadFileBytes(kPartyName), beforeMember);
 }
 
 TEST_F(HistoryTest, AWriteThatFailedHalfwayKeepsWhatItWrote) {
   probe_.failWriteAt = 2;  // the money
-  recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "");
+  recorder_.Begin(kPartyName, WriteKind::kBasic, 0, "", Shown());
   EXPECT_EQ(WriteBasicData(recorder_, kPartyName, {"9", "4321", "55"}, held_->basic),
             Outcome::kIoFailed);
   WriteRecord record;
   ASSERT_TRUE(recorder_.Finish(record));
-  ASSERT_EQ(record.count, 1);
+  // The money too: its write may have reached the file in part.
+  ASSERT_EQ(record.count, 2);
+  EXPECT_TRUE(record.partial);
   EXPECT_EQ(record.fields[0].offset, kAtSearch);
+  EXPECT_EQ(record.fields[1].offset, kAtMoney);
   probe_.failWriteAt = 0;
   EXPECT_EQ(UndoWrite(probe_, record), Outcome::kDone);
-  EXPECT_EQ(ReadFileBytes(kPartyName)[kAtSearch], original_[kAtSearch]);
+  EXPECT_EQ(ReadFileBytes(kPartyName), original_);
 
   // A write that never reached the file leaves nothing to undo.
-  recorder_.Begin("party009.dat", WriteKind::kBasic, 0, "");
+  recorder_.Begin("party009.dat", WriteKind::kBasic, 0, "", Shown());
   EXPECT_EQ(WriteBasicData(recorder_, "party009.dat", {"1", "1", "1"}, held_->basic),
             Outcome::kOpenFailed);
   EXPECT_FALSE(recorder_.Finish(record));
@@ -172,31 +224,6 @@ TEST(WriteHistory, KeepsTheNewestAndDropsAFileFromTheNewestBack) {
   EXPECT_EQ(mixed.Newest().slot, 4);
   mixed.DropNewest();
   EXPECT_EQ(mixed.Newest().slot, 2);
-}
-
-TEST_F(HistoryTest, TheQuestionSaysWhatComesBack) {
-  const WriteRecord basic = BasicWrite({"9", "4321", "55"});
-  char text[1024];
-  DescribeUndo(basic, text, sizeof text);
-  char expected[1024];
-  std::snprintf(expected, sizeof expected,
-                "[party001.dat]の探索・所持金・レベルを書き込み前の %d・%d・%d "
-                "に戻して宜しいですか？",
-                original_[kAtSearch], original_[kAtMoney] + 256 * original_[kAtMoney + 1],
-                original_[kAtPartyLevel]);
-  EXPECT_STREQ(text, expected);
-
-  WriteRecord member = MemberWrite();
-  std::snprintf(expected, sizeof expected,
-                "[party001.dat]のメンバー1(ラッセ)とステージ(%s)を書き込み前の内容に戻して"
-                "宜しいですか？",
-                kStageNames.Text(original_[kAtStage]));
-  DescribeUndo(member, text, sizeof text);
-  EXPECT_STREQ(text, expected);
-
-  member.count = 15;  // no stage stored
-  DescribeUndo(member, text, sizeof text);
-  EXPECT_STREQ(text, "[party001.dat]のメンバー1(ラッセ)を書き込み前の内容に戻して宜しいですか？");
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// The editor without its window: what each panel shows, which save and
+// member are current, the write history, and the rules that keep them true
+// to the files. The dialog forwards the player's events and shows what this
+// holds; everything here runs without a window.
+//
+// The rule behind every event: each panel shows exactly what the file holds
+// for its current target, or it has no target. A target becomes current only
+// once its reads have succeeded; a read that fails ends the target it was
+// for. A write goes ahead only while the file is, byte for byte, as it was
+// when the panels were read from it.
+#pragma once
+
+#include <cstdint>
+
+#include "save/basic_data.h"
+#include "save/catalogue.h"
+#include "save/directory.h"
+#include "save/file.h"
+#include "save/fingerprint.h"
+#include "save/history.h"
+#include "save/layout.h"
+#include "save/roster.h"
+#include "vocab/vocabulary.h"
+
+// The six number edits: three of the basic panel, three of the member panel.
+enum class NumberField { kSearch, kMoney, kLevel, kMemberLevel, kMovement, kJump };
+inline constexpr int kNumberFieldCount = 6;
+
+// The twelve combos of the member panel, the stage last.
+enum class PickField {
+  kCharacter,
+  kClass,
+  kAttribute,
+  kFirstSkill,  // skill k is kFirstSkill + k
+  kStage = kFirstSkill + kSkillCount,
+};
+inline constexpr int kPickFieldCount = static_cast<int>(PickField::kStage) + 1;
+inline PickField SkillPick(int k) {
+  return static_cast<PickField>(static_cast<int>(PickField::kFirstSkill) + k);
+}
+
+// The bytes kept of a number edit's text, its NUL included; typing beyond
+// that is cut off.
+inline constexpr int kNumberTextSize = 511;
+// One step of a spin arrow.
+inline constexpr int kMoneyStep = 100;
+
+// Every message the editor shows. The texts themselves belong to the window.
+enum class MessageId {
+  kChooseSave,        // no current save
+  kChooseMember,      // no current member
+  kRefusedCharacter,  // name: the character the rule refused
+  kWriteQuestion,     // before a member write
+  kCannotRead,        // file: a read failed (the four below say why)
+  kCannotReadInUse,
+  kCannotReadReadOnly,
+  kCannotReadDenied,
+  kCannotWrite,
+  kCannotWriteInUse,
+  kCannotWriteReadOnly,
+  kCannotWriteDenied,
+  kChangedSinceShown,  // file: a write refused, the file is not as it was shown
+  kCannotUndo,
+  kCannotUndoInUse,
+  kCannotUndoReadOnly,
+  kCannotUndoDenied,
+  kChangedSinceWritten,      // file: an undo refused, the file is not as the write left it
+  kUndoQuestion,             // file: a write with nothing more to tell
+  kUndoBasicQuestion,        // file; numbers: search, money, level that come back
+  kUndoMemberQuestion,       // file; numbers[0]: member number (from 1); name
+  kUndoMemberStageQuestion,  // the same, and stage: the stage that comes back
+};
+
+struct Message {
+  MessageId id = MessageId::kCannotRead;
+  VocabularyRow file = {};   // the party file's name
+  VocabularyRow name = {};   // a character's name
+  VocabularyRow stage = {};  // a stage's name
+  std::int32_t numbers[3] = {};
+};
+
+// Where messages go: a box with OK, or a Yes/No question.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual void Tell(const Message& message) = 0;
+  // True only for Yes.
+  virtual bool Ask(const Message& message) = 0;
+};
+
+class EditorSession {
+ public:
+  EditorSession(FileAccess& file, DirectoryLister& directory, Prompter& prompter);
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  // Lists the save folder (the current directory). Reports nothing.
+  void Start();
+
+  // --- events -------------------------------------------------------------
+  // A save row chosen by any means (click, keys, selection change); a row
+  // outside the list (a click on no row) reads nothing and changes nothing.
+  void ChooseSave(int row);
+  // The same for a member row.
+  void ChooseMember(int row);
+  // What the player typed or picked; nothing is read or written.
+  void SetText(NumberField field, const char* text);
+  void Pick(PickField field, int row);
+  // A spin arrow: up (direction > 0) or down from the number the edit
+  // shows, brought into the field's range.
+  void Step(NumberField field, int direction);
+  void Toggle();
+  // The write buttons: each writes only the panel the view shows.
+  void WriteBasic();
+  void WriteExtended();
+  // Takes back the newest remembered write, once the player says Yes.
+  void Undo();
+
+  // --- what is shown ------------------------------------------------------
+  const SaveCatalogue& catalogue() const { return catalogue_; }
+  // The member list's rows: the first rosterRows() members of roster().
+  const Roster& roster() const { return roster_; }
+  int rosterRows() const { return roster_.count; }
+  const char* Text(NumberField field) const { return texts_[static_cast<int>(field)]; }
+  int Picked(PickField field) const { return picks_[static_cast<int>(field)]; }
+  int currentSave() const { return currentSave_; }
+  int currentMember() const { return currentMember_; }
+  bool extended() const { return extended_; }
+  // Off after choosing member 0, on after choosing any other.
+  bool characterEnabled() const { return characterEnabled_; }
+  bool canUndo() const { return !history_.Empty(); }
+  // Change whenever the save list's rows or the member list's rows change.
+  unsigned saveListVersion() const { return saveListVersion_; }
+  unsigned memberListVersion() const { return memberListVersion_; }
+
+  // What was read last: for tests and the window's own checks.
+  const BasicData& basicData() const { return basic_; }
+  const WriteHistory& history() const { return history_; }
+
+ private:
+  class WriteBinding;
+
+  bool Load(int index, int member, bool report);
+  void Reload(bool report);
+  void Refresh(const char* name, int member, bool report);
+  void DropTargets();
+  void DropMember();
+  void ShowBasic();
+  void ShowMember(int slot);
+  void ClearMember();
+  void SetNumber(NumberField field, std::int32_t value);
+  void RememberWrite();
+  bool Report(MessageId plain, const char* file, Outcome outcome);
+  std::int32_t Held(NumberField field) const;
+  const char* FileName(int index) const;
+  void Rebuild();
+
+  FileAccess& file_;
+  DirectoryLister& directory_;
+  Prompter& prompter_;
+  RecordingFile recorder_;
+
+  SaveCatalogue catalogue_;
+  BasicData basic_;
+  Roster roster_;
+  Fingerprint shown_;  // the current save as its panels were read
+  char texts_[kNumberFieldCount][kNumberTextSize] = {};
+  int picks_[kPickFieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int currentSave_ = -1;
+  int currentMember_ = -1;
+  bool extended_ = false;
+  bool characterEnabled_ = true;
+  unsigned saveListVersion_ = 0;
+  unsigned memberListVersion_ = 0;
+  WriteHistory history_;
+};
