@@ -296,6 +296,14 @@ bool EditorSession::Load(int index, int member, bool report) {
   if (!Succeeded(outcome)) {
     if (report) Report(MessageId::kCannotRead, name, outcome);
     DropTargets();
+    // Without a target the panels show the values read last, and no stage.
+    ShowBasic();
+    if (hasMember) {
+      ShowMember(member);
+    } else {
+      ClearMember();
+    }
+    Pick(PickField::kStage, -1);
     return false;
   }
   shown_ = taken;

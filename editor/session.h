@@ -35,7 +35,7 @@ enum class PickField {
   kStage = kFirstSkill + kSkillCount,
 };
 inline constexpr int kPickFieldCount = static_cast<int>(PickField::kStage) + 1;
-inline PickField SkillPick(int k) {
+constexpr PickField SkillPick(int k) {
   return static_cast<PickField>(static_cast<int>(PickField::kFirstSkill) + k);
 }
 

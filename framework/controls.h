@@ -29,6 +29,11 @@ class CListCtrl : public CWnd {
   BOOL SetItemText(int item, int subItem, const char* text);
   BOOL DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS, 0, 0)); }
   int GetSelectionMark() const { return static_cast<int>(SendMessage(LVM_GETSELECTIONMARK, 0, 0)); }
+  int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT, 0, 0)); }
+  // The first row after item (-1: from the start) with the flags (LVNI_...), or -1.
+  int GetNextItem(int item, UINT flags) const {
+    return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(item), flags));
+  }
   // Item -1 is every row.
   BOOL SetItemState(int item, UINT state, UINT mask);
   // Returns the previous hot item.

@@ -62,6 +62,14 @@ INT_PTR Notify(CCmdTarget* target, const MSG& msg) {
   return TRUE;
 }
 
+// LRESULT Handler(WPARAM, LPARAM): a message of the program's own.
+template <auto F>
+INT_PTR Message(CCmdTarget* target, const MSG& msg) {
+  const LRESULT result = (Target<F>(target)->*F)(msg.wParam, msg.lParam);
+  ::SetWindowLongPtrA(msg.hwnd, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
 // void OnSysCommand(UINT nID, LPARAM lParam).
 template <auto F>
 INT_PTR SysCommand(CCmdTarget* target, const MSG& msg) {
@@ -103,8 +111,10 @@ INT_PTR QueryDragIcon(CCmdTarget* target, const MSG&) {
 
 // Entries (ON_COMMAND has BN_CLICKED's code 0, so it takes a button of its id
 // too). Handler signatures:
-//   ON_COMMAND, ON_BN_CLICKED   void Handler()
+//   ON_COMMAND, ON_BN_CLICKED,
+//   ON_EN_CHANGE, ON_CBN_SELCHANGE  void Handler()
 //   ON_NOTIFY                   void Handler(NMHDR* header, LRESULT* result)
+//   ON_MESSAGE                  LRESULT Handler(WPARAM, LPARAM)
 //   ON_WM_SYSCOMMAND            void OnSysCommand(UINT nID, LPARAM lParam)
 //   ON_WM_PAINT                 void OnPaint()
 //   ON_WM_QUERYDRAGICON         HCURSOR OnQueryDragIcon()
@@ -112,6 +122,12 @@ INT_PTR QueryDragIcon(CCmdTarget* target, const MSG&) {
   {WM_COMMAND, 0, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn)                                             \
   {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
+#define ON_EN_CHANGE(id, memberFxn)                                              \
+  {WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
+#define ON_CBN_SELCHANGE(id, memberFxn)                                          \
+  {WM_COMMAND, CBN_SELCHANGE, static_cast<UINT>(id), &::afx_thunk::Plain<memberFxn>},
+#define ON_MESSAGE(message, memberFxn)                                           \
+  {static_cast<UINT>(message), 0, 0, &::afx_thunk::Message<memberFxn>},
 #define ON_NOTIFY(code, id, memberFxn)                                           \
   {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), &::afx_thunk::Notify<memberFxn>},
 #define ON_WM_SYSCOMMAND()                                                       \

@@ -1,48 +1,33 @@
-// The editor window: owns every piece of editor state by value.
+// The editor window: a view of the editor session it owns by value. Each
+// handler forwards what the player did and then shows what the session holds.
 #pragma once
 
 #include "app/discovery.h"
+#include "editor/session.h"
 #include "framework/framework.h"
-#include "save/basic_data.h"
 #include "save/catalogue.h"
 #include "save/file.h"
-#include "save/history.h"
-#include "save/roster.h"
 #include "ui/startup_win32.h"
 
 inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;
-inline constexpr int kMoneySpinStep = 100;
-// The bytes read from a number edit for a write, its NUL included; typing
-// beyond that is cut off.
-inline constexpr int kEditBufferSize = 511;
 
-// The message for a file that could not be read or written, each with a %s
-// for the file's name: plain, or one that says what to do about a file
-// another program holds open, a file marked read-only, or a file that the
-// system does not let this program write.
-struct FailureTexts {
-  const char* plain;
-  const char* inUse;
-  const char* readOnly;
-  const char* accessDenied;
-};
-
-class CSaveEditorDlg : public CDialog {
+class CSaveEditorDlg : public CDialog, private Prompter {
  public:
   // The platform services of start-up; the real ones unless a test passes its own.
   explicit CSaveEditorDlg(CWnd* pParent = nullptr, StartupPlatform* startup = nullptr,
                           DirectoryLister* directory = nullptr, FileAccess* file = nullptr);
   ~CSaveEditorDlg() override;
 
-  // What tests and the handlers look at.
-  const SaveCatalogue& catalogue() const { return m_catalogue; }
-  const BasicData& basicData() const { return m_basicData; }
-  const Roster& roster() const { return m_roster; }
+  // What tests look at.
+  const EditorSession& session() const { return m_session; }
+  const SaveCatalogue& catalogue() const { return m_session.catalogue(); }
+  const BasicData& basicData() const { return m_session.basicData(); }
+  const Roster& roster() const { return m_session.roster(); }
   const char* saveDir() const { return m_szSaveDir; }
-  int currentSaveRow() const { return m_nCurrentSaveRow; }
-  int currentMemberRow() const { return m_nCurrentMemberRow; }
-  bool extended() const { return m_bExtended != 0; }
+  int currentSaveRow() const { return m_session.currentSave(); }
+  int currentMemberRow() const { return m_session.currentMember(); }
+  bool extended() const { return m_session.extended(); }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -52,57 +37,48 @@ class CSaveEditorDlg : public CDialog {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnNMClickListSave(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteBasic();
-  void OnDeltaposSpinMoney(NMHDR* pNMHDR, LRESULT* pResult);
+  template <NumberField F>
+  void OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult);
+  template <NumberField F>
+  void OnEnChangeNumber();
+  template <PickField F>
+  void OnCbnSelchangePick();
   void OnBnClickedExtend();
   void OnNMClickListMember(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteExtended();
+  LRESULT OnRowChosen(WPARAM listId, LPARAM row);
   void OnUndo();
   BOOL PreTranslateMessage(MSG* msg) override;
 
   DECLARE_MESSAGE_MAP()
 
  private:
-  class MemberWriteBinding;
+  // Prompter: the boxes, over the window as the session now holds it.
+  void Tell(const Message& message) override;
+  bool Ask(const Message& message) override;
 
-  void DiscoverGameFolder();
   void AddAboutItem();
   void InitListColumns();
   void InitSpinRanges();
   void FillCombos();
   void InitControlFont();
-  void FillSaveList();
-  void FillMemberList();
-  void ShowBasicData();
-  void ShowMember(int slot);
-  void SetCompactView(bool compact);
-  void SetCurrentSaveRow(int row);
-  void SetCurrentMemberRow(int row);
-  void DropTargets();
-  void DropMember();
-  void Refresh(const char* followed, int pos, bool report);
-  void RememberWrite();
+  void OnListClick(int listId, NMHDR* pNMHDR);
+  void OnListChange(int listId, NMHDR* pNMHDR);
+  void Choose(int listId, int row);
+
+  // Brings every control to what the session holds, touching only those
+  // that differ.
+  void ShowSession();
+  void ShowSaveList();
+  void ShowMemberList();
+  void ShowView();
+  void ShowRow(CListCtrl& list, int row);
   void UpdateUndoItem();
-
-  // The file operations, each on catalogue entry i. A read returns false
-  // when the file was not read, and tells the player unless report is false;
-  // a write takes what the panel shows and tells nobody: its caller reports.
-  int BuildCatalogue();
-  bool ReadStage(int i, bool report = true);
-  bool ReadBasicData(int i, bool report = true);
-  Outcome WriteBasicData(int i);
-  Outcome WriteStage(int i);
-  bool ReadRoster(int i, bool report = true);
-  bool ReadMember(int i, int slot, bool report = true);
-  Outcome WriteMember(int i, int slot);
-
-  // The one way the player hears of an outcome: a failure of the file (of
-  // entry i, or of this name) gets its message, anything else none. Returns
-  // whether a message was shown.
-  bool Report(const FailureTexts& texts, int i, Outcome outcome);
-  bool Report(const FailureTexts& texts, const char* name, Outcome outcome);
-  void GetEditText(CEdit& edit, char (&text)[kEditBufferSize]);
-  void SetEditNumber(CEdit& edit, int value);
+  CEdit& NumberEdit(NumberField field);
+  CComboBox& PickCombo(PickField field);
 
   HICON m_hIcon;
   char m_szSaveDir[kPathBufferSize] = {};
@@ -131,25 +107,25 @@ class CSaveEditorDlg : public CDialog {
   CFont m_font;
 
   CFile m_file;
-  SaveCatalogue m_catalogue;
-  BasicData m_basicData;
-  int m_bExtended = 0;
-  Roster m_roster;
-
-  // The current rows, set only by the list clicks and dropped by a read that
-  // fails; -1 while there is none. The lists' hot items follow them.
-  int m_nCurrentSaveRow = -1;
-  int m_nCurrentMemberRow = -1;
 
   // Seams for tests; they point at the real services otherwise.
   Win32StartupPlatform m_startupPlatform;
   PlatformDirectoryLister m_directoryLister;
   StartupPlatform* m_startup;
-  DirectoryLister* m_directory;
-  FileAccess* m_fileAccess;
 
-  // Every write of this run, so that it can be taken back; writes go
-  // through the recorder.
-  RecordingFile m_recorder;
-  WriteHistory m_history;
+  EditorSession m_session;
+
+  // What the controls show of the session, so that only changes are drawn.
+  bool m_bShowing = false;  // the controls' own notifications are not the player's
+  int m_bExtended = -1;     // the view shown; -1 before the first
+  unsigned m_nSaveListShown = ~0u;
+  unsigned m_nMemberListShown = ~0u;
+  // Per list, the row its last selection change chose: read already, or
+  // waiting for the mouse button's click to end.
+  struct RowChoice {
+    int read = -1;
+    int pending = -1;
+  };
+  RowChoice m_saveChoice;
+  RowChoice m_memberChoice;
 };

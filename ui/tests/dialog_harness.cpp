@@ -153,11 +153,24 @@ void harness_detail::StartBody(HWND* dialogWindow, const std::function<void(HWND
 
 // --- controls ------------------------------------------------------------------
 
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 namespace {
 void SendClick(HWND control, int x, int y) {
   const LPARAM at = MAKELPARAM(x, y);
   SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageA(control, WM_LBUTTONUP, 0, at);
+  Pump();
 }
 }  // namespace
 
@@ -186,6 +199,7 @@ void SelectListRowByKeyboard(HWND dialog, int listId, int row) {
     SendMessageA(list, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
     SendMessageA(list, WM_KEYUP, static_cast<WPARAM>(key), 0);
   }
+  Pump();
 }
 
 void ClickButton(HWND dialog, int buttonId) {
@@ -220,7 +234,10 @@ int ComboSelection(HWND dialog, int id) {
 }
 
 void SelectCombo(HWND dialog, int id, int row) {
-  SendMessageA(GetDlgItem(dialog, id), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  HWND combo = GetDlgItem(dialog, id);
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  // As a pick of the player's tells the dialog.
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 RECT WindowRect(HWND window) {

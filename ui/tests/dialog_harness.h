@@ -84,7 +84,11 @@ class BoxAnswerer {
 template <class Dialog>
 INT_PTR RunModal(Dialog& dialog, const std::function<void(HWND)>& body);
 
-// Drives controls the way a player does, through their own messages.
+// Handles what the input so far has posted, as the modal loop would.
+void Pump();
+
+// Drives controls the way a player does, through their own messages; each
+// handles what it posted before it returns.
 void ClickListRow(HWND dialog, int listId, int row);
 void ClickListEmpty(HWND dialog, int listId);
 void SelectListRowByKeyboard(HWND dialog, int listId, int row);

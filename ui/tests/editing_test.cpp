@@ -104,7 +104,8 @@ TEST(BasicPanel, WriteBeforeAnyClickStoresNothing) {
   EXPECT_TRUE(boxes.Take().empty());
 }
 
-TEST(BasicPanel, KeyboardSelectionDoesNotMoveTheTarget) {
+// However the row was chosen, the row highlighted is the row written.
+TEST(BasicPanel, TheKeysChooseTheTargetAsAClickDoes) {
   GameFolder game;
   game.WriteSave("party001.dat", ThreeMembers(1).bytes);
   game.WriteSave("party002.dat", ThreeMembers(2).Money(300).bytes);
@@ -115,15 +116,16 @@ TEST(BasicPanel, KeyboardSelectionDoesNotMoveTheTarget) {
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "300");
     SelectListRowByKeyboard(window, IDC_LIST_SAVE, 0);
     EXPECT_TRUE(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMSTATE, 0, LVIS_SELECTED));
-    EXPECT_EQ(dlg.currentSaveRow(), 1);
+    EXPECT_EQ(dlg.currentSaveRow(), 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
     SetText(window, IDC_EDIT_MONEY, "777");
     ClickButton(window, IDC_BUTTON_WRITE_BASIC);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");
   });
-  second.Set(kAtMoney, 777 & 0xFF);
-  second.Set(kAtMoney + 1, 777 >> 8);
-  second.ExpectUnchangedElsewhere();
+  first.Set(kAtMoney, 777 & 0xFF);
+  first.Set(kAtMoney + 1, 777 >> 8);
   first.ExpectUnchangedElsewhere();
+  second.ExpectUnchangedElsewhere();
 }
 
 TEST(BasicPanel, MoneySpinStepsByOneHundredWithinItsRange) {
@@ -333,11 +335,13 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), 44);
     EXPECT_EQ(dlg.currentSaveRow(), 0);
     EXPECT_EQ(dlg.currentMemberRow(), 1);
-    // The lists are filled again: the new name, the new stage, no selection.
+    // The lists are filled again: the new name, the new stage, and the
+    // current rows highlighted.
     EXPECT_EQ(ListText(window, IDC_LIST_MEMBER, 1), Sjis(u8"クレア"));
     EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), Sjis(u8"エピローグ"));
     EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0), 1);
-    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 0);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 1);
   });
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 2u);

@@ -248,6 +248,12 @@ class Startup : public testing::Test {
   static void SetText(HWND editor, int id, const std::string& text) {
     SendWaiting(GetDlgItem(editor, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
+  // A combo row picked as the player picks it: the dialog hears of it.
+  static void PickRow(HWND editor, int id, int row) {
+    HWND combo = GetDlgItem(editor, id);
+    SendWaiting(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendWaiting(editor, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  }
   static std::string Text(HWND editor, int id) {
     char text[256] = {};
     SendWaiting(GetDlgItem(editor, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
@@ -365,9 +371,9 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_MEMBER, 1));
   ASSERT_EQ(Text(editor, IDC_EDIT_MEMBER_LEVEL), "12") << "member 1 was not shown";
-  SendWaiting(GetDlgItem(editor, IDC_COMBO_CLASS), CB_SETCURSEL, 2, 0);
+  PickRow(editor, IDC_COMBO_CLASS, 2);
   SetText(editor, IDC_EDIT_MEMBER_LEVEL, "77");
-  SendWaiting(GetDlgItem(editor, IDC_COMBO_STAGE), CB_SETCURSEL, 5, 0);
+  PickRow(editor, IDC_COMBO_STAGE, 5);
   // The write asks first: posted, so that the test can answer.
   PostMessageA(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
   const std::string question = Sjis(shown::kWriteQuestion);

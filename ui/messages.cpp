@@ -1,0 +1,106 @@
+#include "ui/messages.h"
+
+#include <cstdio>
+
+namespace {
+
+// A failure the player can do something about says what. After a failed
+// read or write no save is current, so each ends with choosing the save
+// again. A read fails on these too: choosing a save opens it for writing
+// as well. An undo that failed is kept, and is tried again from the menu.
+const char* Format(MessageId id) {
+  switch (id) {
+    case MessageId::kChooseSave:
+      return "データを選んで下さい.";
+    case MessageId::kChooseMember:
+      return "メンバーを選んで下さい.";
+    case MessageId::kRefusedCharacter:
+      return "[%s]は有効なキャラクターではありません.";
+    case MessageId::kWriteQuestion:
+      return "表示されている設定に書き換えて宜しいですか？";
+    case MessageId::kCannotRead:
+      return "[%s]を読み込めませんでした.";
+    case MessageId::kCannotReadInUse:
+      return "[%s]は他のプログラムが使用中のため読み込めませんでした."
+             "ヴェルティカを終了してから、もう一度選んで下さい.";
+    case MessageId::kCannotReadReadOnly:
+      return "[%s]は読み取り専用のため開けませんでした."
+             "ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで下さい.";
+    case MessageId::kCannotReadDenied:
+      return "Windowsがゆらりんに[%s]を開くことを許可しませんでした."
+             "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
+             "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+    case MessageId::kCannotWrite:
+      return "[%s]に書き込めませんでした.";
+    case MessageId::kCannotWriteInUse:
+      return "[%s]は他のプログラムが使用中のため書き込めませんでした."
+             "ヴェルティカを終了してから、もう一度選んで書き込んで下さい.";
+    case MessageId::kCannotWriteReadOnly:
+      return "[%s]は読み取り専用のため書き込めませんでした."
+             "ファイルのプロパティで「読み取り専用」のチェックを外してから、"
+             "もう一度選んで書き込んで下さい.";
+    case MessageId::kCannotWriteDenied:
+      return "Windowsがゆらりんに[%s]への書き込みを許可しませんでした."
+             "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
+             "もう一度選んで書き込んで下さい."
+             "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+    case MessageId::kChangedSinceShown:
+      return "[%s]は表示した後に変更されているため書き込みませんでした."
+             "ヴェルティカがセーブしたのかもしれません."
+             "今の内容を表示しましたので、確かめてからもう一度書き込んで下さい.";
+    case MessageId::kCannotUndo:
+      return "[%s]を元に戻せませんでした.";
+    case MessageId::kCannotUndoInUse:
+      return "[%s]は他のプログラムが使用中のため元に戻せませんでした."
+             "ヴェルティカを終了してから、もう一度「元に戻す」を選んで下さい.";
+    case MessageId::kCannotUndoReadOnly:
+      return "[%s]は読み取り専用のため元に戻せませんでした."
+             "ファイルのプロパティで「読み取り専用」のチェックを外してから、"
+             "もう一度「元に戻す」を選んで下さい.";
+    case MessageId::kCannotUndoDenied:
+      return "Windowsがゆらりんに[%s]への書き込みを許可しませんでした."
+             "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+    case MessageId::kChangedSinceWritten:
+      return "[%s]は書き込んだ後に変更されているため元に戻せません.";
+    case MessageId::kUndoQuestion:
+      return "[%s]を書き込み前の内容に戻して宜しいですか？";
+    case MessageId::kUndoBasicQuestion:
+      return "[%s]の探索・所持金・レベルを書き込み前の %d・%d・%d に戻して宜しいですか？";
+    case MessageId::kUndoMemberQuestion:
+      return "[%s]のメンバー%d(%s)を書き込み前の内容に戻して宜しいですか？";
+    case MessageId::kUndoMemberStageQuestion:
+      return "[%s]のメンバー%d(%s)とステージ(%s)を書き込み前の内容に戻して宜しいですか？";
+  }
+  return "";
+}
+
+}  // namespace
+
+void MessageText(const Message& message, char* text, std::size_t size) {
+  if (size == 0) return;
+  text[0] = '\0';
+  const char* format = Format(message.id);
+  const int n0 = static_cast<int>(message.numbers[0]);
+  switch (message.id) {
+    case MessageId::kChooseSave:
+    case MessageId::kChooseMember:
+    case MessageId::kWriteQuestion:
+      std::snprintf(text, size, "%s", format);
+      break;
+    case MessageId::kRefusedCharacter:
+      std::snprintf(text, size, format, message.name);
+      break;
+    case MessageId::kUndoBasicQuestion:
+      std::snprintf(text, size, format, message.file, n0, static_cast<int>(message.numbers[1]),
+                    static_cast<int>(message.numbers[2]));
+      break;
+    case MessageId::kUndoMemberQuestion:
+      std::snprintf(text, size, format, message.file, n0, message.name);
+      break;
+    case MessageId::kUndoMemberStageQuestion:
+      std::snprintf(text, size, format, message.file, n0, message.name, message.stage);
+      break;
+    default:
+      std::snprintf(text, size, format, message.file);
+  }
+}
