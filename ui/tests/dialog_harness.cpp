@@ -160,9 +160,20 @@ void Pump() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    // As the dialog's own loop: the message filter, then the dialog manager.
+    if (CallMsgFilterA(&msg, MSGF_DIALOGBOX)) continue;
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    if (root != nullptr && IsDialogMessageA(root, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+}
+
+void PressKey(HWND target, int key) {
+  SetFocus(target);
+  PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+  PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(key), 0);
+  Pump();
 }
 
 namespace {

@@ -92,6 +92,8 @@ void Pump();
 void ClickListRow(HWND dialog, int listId, int row);
 void ClickListEmpty(HWND dialog, int listId);
 void SelectListRowByKeyboard(HWND dialog, int listId, int row);
+// A key pressed while target has the focus, through the dialog's loop.
+void PressKey(HWND target, int key);
 void ClickButton(HWND dialog, int buttonId);
 void SetText(HWND dialog, int id, const std::string& text);
 std::string GetText(HWND window);

@@ -37,7 +37,16 @@ struct Watched {
   std::vector<std::uint8_t> expected;
   Watched(const GameFolder& g, const std::string& n) : game(g), name(n), expected(g.ReadSave(n)) {}
   void Set(std::size_t offset, std::uint8_t value) { expected.at(offset) = value; }
-  void ExpectUnchangedElsewhere() const { EXPECT_EQ(game.ReadSave(name), expected) << name; }
+  void ExpectUnchangedElsewhere() const {
+    const std::vector<std::uint8_t> actual = game.ReadSave(name);
+    std::string differences;
+    for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+      if (actual[i] == expected[i]) continue;
+      differences += " @" + std::to_string(i) + ": " + std::to_string(actual[i]) + ", expected " +
+                     std::to_string(expected[i]) + ";";
+    }
+    EXPECT_TRUE(actual == expected) << name << ", length " << actual.size() << differences;
+  }
 };
 
 TEST(BasicPanel, WritesLimitedValuesAndShowsWhatWasStored) {
@@ -573,6 +582,120 @@ TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[3].text, Sjis(u8"[party003.dat]に書き込めませんでした."));
+}
+
+// The rows a player sees highlighted are the rows the next write goes to.
+int SelectedRow(HWND window, int listId) {
+  return static_cast<int>(
+      SendDlgItemMessageA(window, listId, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+TEST(Lists, AClickOnNoRowReadsNothingAndKeepsTheTarget) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).Money(300).bytes);
+  Watched first(game, "party001.dat");
+  Watched second(game, "party002.dat");
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    {
+      HeldOpen holder(game.SavePath("party002.dat"));
+      boxes.AnswerCommand(IDOK);
+      ClickListRow(window, IDC_LIST_SAVE, 1);
+      EXPECT_EQ(boxes.Take().size(), 1u);
+    }
+    // Below the rows after the failed read: that file is not tried again.
+    ClickListEmpty(window, IDC_LIST_SAVE);
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+    EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), -1);
+    SetText(window, IDC_EDIT_MONEY, "10");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    SetText(window, IDC_EDIT_MONEY, "777");
+    ClickListEmpty(window, IDC_LIST_SAVE);
+    EXPECT_EQ(dlg.currentSaveRow(), 0);
+    EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 0);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");  // nothing was read over it
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+  first.Set(kAtMoney, 777 & 0xFF);
+  first.Set(kAtMoney + 1, 777 >> 8);
+  first.ExpectUnchangedElsewhere();
+  second.ExpectUnchangedElsewhere();
+}
+
+TEST(Keys, EnterWritesOnlyThePanelOnScreen) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickListRow(window, IDC_LIST_MEMBER, 2);
+    SetText(window, IDC_EDIT_MEMBER_LEVEL, "66");
+    SelectCombo(window, IDC_COMBO_STAGE, 20);
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    SetText(window, IDC_EDIT_MONEY, "777");
+    PressKey(GetDlgItem(window, IDC_EDIT_MONEY), VK_RETURN);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");
+    // In the expanded view Enter writes the member panel, after its question.
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    SetText(window, IDC_EDIT_MEMBER_LEVEL, "55");
+    boxes.AnswerCommand(IDYES);
+    PressKey(GetDlgItem(window, IDC_EDIT_MEMBER_LEVEL), VK_RETURN);
+  });
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, Sjis(shown::kWriteQuestion));
+  const std::vector<std::uint8_t> bytes = game.ReadSave("party001.dat");
+  EXPECT_EQ(bytes[kAtMoney] + 256 * bytes[kAtMoney + 1], 777);
+  EXPECT_EQ(bytes[SlotAt(1) + kAtLevel], 55);
+  // Member 2 and the stage as the file held them: the member panel that was
+  // out of sight was read again, not written.
+  EXPECT_EQ(bytes[SlotAt(2) + kAtLevel], 99);
+  EXPECT_EQ(bytes[kAtStage], 4);
+}
+
+TEST(Spins, EachArrowStepsFromTheNumberTheEditShows) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).Money(900).bytes);
+  Watched second(game, "party002.dat");
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    HWND money = GetDlgItem(window, IDC_EDIT_MONEY);
+    HWND level = GetDlgItem(window, IDC_EDIT_LEVEL);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    SetText(window, IDC_EDIT_MONEY, "3000");
+    PressKey(money, VK_UP);
+    EXPECT_EQ(GetText(money), "3100");
+    SetText(window, IDC_EDIT_LEVEL, "20");
+    PressKey(level, VK_UP);
+    EXPECT_EQ(GetText(level), "21");
+
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    SetText(window, IDC_EDIT_MONEY, "20000");
+    PressKey(money, VK_DOWN);  // 10000 at most, then one step
+    EXPECT_EQ(GetText(money), "9900");
+    SetText(window, IDC_EDIT_LEVEL, "0");
+    PressKey(level, VK_DOWN);
+    EXPECT_EQ(GetText(level), "1");
+    // A click on the spin's upper half steps as the key does.
+    HWND spin = GetDlgItem(window, IDC_SPIN_MONEY);
+    RECT rect;
+    GetClientRect(spin, &rect);
+    const LPARAM upper = MAKELPARAM(rect.right / 2, rect.bottom / 4);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    SendMessageA(spin, WM_LBUTTONUP, 0, upper);
+    EXPECT_EQ(GetText(money), "10000");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+  });
+  second.Set(kAtMoney, 10000 & 0xFF);
+  second.Set(kAtMoney + 1, 10000 >> 8);
+  second.Set(kAtPartyLevel, 1);
+  second.ExpectUnchangedElsewhere();
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 namespace {
 
 using namespace expected_layout;
-constexpr UINT kUndo = 0x20;
 
 PartyBytes TwoMembers(unsigned seed) {
   PartyBytes party(2048, seed);
@@ -27,7 +26,7 @@ PartyBytes TwoMembers(unsigned seed) {
 }
 
 bool UndoGreyed(HWND window) {
-  return (GetMenuState(GetSystemMenu(window, FALSE), kUndo, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  return (GetMenuState(GetSystemMenu(window, FALSE), IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
 
 void WriteMoney(HWND window, const char* money) {
@@ -59,7 +58,7 @@ TEST(Undo, TheMenuItemTakesWritesBackNewestFirst) {
   BoxAnswerer boxes;
   WithEditor([&](HWND window, CSaveEditorDlg&) {
     EXPECT_TRUE(UndoGreyed(window));
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);  // greyed: nothing happens
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);  // greyed: nothing happens
     EXPECT_TRUE(boxes.Take().empty());
 
     ClickListRow(window, IDC_LIST_SAVE, 0);
@@ -68,14 +67,14 @@ TEST(Undo, TheMenuItemTakesWritesBackNewestFirst) {
     EXPECT_FALSE(UndoGreyed(window));
 
     boxes.AnswerCommand(IDNO);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_EQ(game.ReadSave("party001.dat")[kAtMoney], 700 & 0xFF);
 
     boxes.AnswerCommand(IDYES);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "500");  // read back
     boxes.AnswerCommand(IDYES);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
     EXPECT_TRUE(UndoGreyed(window));
   });
@@ -103,7 +102,7 @@ TEST(Undo, AMemberWriteComesBackWithItsStage) {
     boxes.AnswerCommand(IDYES);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     boxes.AnswerCommand(IDYES);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     // The panels show what the file holds again; the targets stay.
     EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 3);
@@ -158,10 +157,10 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
 
     boxes.AnswerCommand(IDYES);
     boxes.AnswerCommand(IDOK);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     // Both writes to party001.dat are gone; the one to party002.dat is next.
     boxes.AnswerCommand(IDYES);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_TRUE(UndoGreyed(window));
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY),
               std::to_string(changed[kAtMoney] + 256 * changed[kAtMoney + 1]));
@@ -189,12 +188,12 @@ TEST(Undo, AFileInUseKeepsItsWriteForLater) {
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
       boxes.AnswerCommand(IDYES);
       boxes.AnswerCommand(IDOK);
-      SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+      SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
       CloseHandle(held);
     }
     EXPECT_FALSE(UndoGreyed(window));
     boxes.AnswerCommand(IDYES);
-    SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_TRUE(UndoGreyed(window));
   });
   EXPECT_EQ(game.ReadSave("party001.dat"), original);
@@ -215,7 +214,7 @@ TEST(Undo, TheHistoryKeepsTheLast32Writes) {
     int undone = 0;
     while (!UndoGreyed(window) && undone < 40) {
       boxes.AnswerCommand(IDYES);
-      SendMessageA(window, WM_SYSCOMMAND, kUndo, 0);
+      SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
       ++undone;
     }
     EXPECT_EQ(undone, 32);
@@ -225,6 +224,28 @@ TEST(Undo, TheHistoryKeepsTheLast32Writes) {
   EXPECT_EQ(game.ReadSave("party001.dat")[kAtMoney], 2);
   EXPECT_EQ(game.ReadSave("party001.dat")[kAtPartyLevel], 40);
   EXPECT_EQ(game.ReadSave("party001.dat")[kAtStage], 4);
+}
+
+TEST(Undo, TheCurrentRowsStayHighlightedAfterAnUndoOfAnotherSave) {
+  GameFolder game;
+  game.WriteSave("party001.dat", TwoMembers(1).bytes);
+  game.WriteSave("party002.dat", TwoMembers(2).Money(300).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    WriteMoney(window, "900");
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    boxes.AnswerCommand(IDYES);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
+    EXPECT_EQ(dlg.currentSaveRow(), 1);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                  LVNI_SELECTED),
+              1);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "300");
+    WriteMoney(window, "555");
+  });
+  EXPECT_EQ(game.ReadSave("party001.dat"), TwoMembers(1).bytes);
+  EXPECT_EQ(game.ReadSave("party002.dat")[kAtMoney], 555 & 0xFF);
 }
 
 }  // namespace

@@ -301,11 +301,11 @@ TEST(EditorWindow, SystemMenuEndsWithTheAboutItemAndAGreyedUndo) {
     char text[128] = {};
     GetMenuStringA(menu, static_cast<UINT>(count - 2), text, sizeof text, MF_BYPOSITION);
     EXPECT_EQ(std::string(text), Sjis(u8"バージョン情報 Yrrn(&A)..."));
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), 0x10u);
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_ABOUTBOX));
     GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
     EXPECT_EQ(std::string(text), Sjis(u8"元に戻す\tCtrl+Z"));
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), 0x20u);
-    EXPECT_TRUE(GetMenuState(menu, 0x20, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_UNDO));
+    EXPECT_TRUE(GetMenuState(menu, IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED);
     MENUITEMINFOA separator = {};
     separator.cbSize = sizeof separator;
     separator.fMask = MIIM_FTYPE;
@@ -322,7 +322,9 @@ TEST(EditorWindow, AboutCommandsOpenTheAboutBoxWhichEscAndEnterClose) {
       WPARAM command;
       int key;
     };
-    const Case cases[] = {{0x10, VK_ESCAPE}, {0x1F, VK_RETURN}, {0x10, VK_RETURN}};
+    // The system keeps the low four bits of a command for itself.
+    const Case cases[] = {
+        {IDM_ABOUTBOX, VK_ESCAPE}, {IDM_ABOUTBOX | 0xF, VK_RETURN}, {IDM_ABOUTBOX, VK_RETURN}};
     for (const Case& c : cases) {
       boxes.AnswerKey(c.key);
       SendMessageA(window, WM_SYSCOMMAND, c.command, 0);
