@@ -49,8 +49,8 @@ class RefusingFile final : public FileAccess {
 };
 
 // How the player meets the refusal: choosing the save (its reads open it for
-// writing too), or writing after the save was chosen.
-enum class Step { kChoose, kWriteBasic, kWriteExtended };
+// writing too), writing after the save was chosen, or taking a write back.
+enum class Step { kChoose, kWriteBasic, kWriteExtended, kUndo };
 
 const char kReadOnlyRead[] =
     u8"[party002.dat]は読み取り専用のため開けませんでした."
@@ -68,6 +68,13 @@ const char kDeniedWrite[] =
     u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
     u8"もう一度選んで書き込んで下さい."
     u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
+const char kReadOnlyUndo[] =
+    u8"[party002.dat]は読み取り専用のため元に戻せませんでした."
+    u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度「元に戻す」を選んで"
+    u8"下さい.";
+const char kDeniedUndo[] =
+    u8"Windowsがゆらりんに[party002.dat]への書き込みを許可しませんでした."
+    u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
 
 TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
   struct Case {
@@ -82,6 +89,8 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
       {OpenStatus::kAccessDenied, Step::kChoose, kDeniedRead},
       {OpenStatus::kAccessDenied, Step::kWriteBasic, kDeniedWrite},
       {OpenStatus::kAccessDenied, Step::kWriteExtended, kDeniedWrite},
+      {OpenStatus::kReadOnly, Step::kUndo, kReadOnlyUndo},
+      {OpenStatus::kAccessDenied, Step::kUndo, kDeniedUndo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "refusal " << static_cast<int>(c.refusal) << ", step "
@@ -96,9 +105,15 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
     file.refused = "party002.dat";
     BoxAnswerer boxes;
     CSaveEditorDlg dlg(nullptr, nullptr, nullptr, &file);
+    std::vector<std::uint8_t> written;
     RunModal(dlg, [&](HWND window) {
       if (c.step == Step::kWriteExtended) ClickButton(window, IDC_BUTTON_EXTEND);
       if (c.step != Step::kChoose) ClickListRow(window, IDC_LIST_SAVE, 1);
+      if (c.step == Step::kUndo) {
+        SetText(window, IDC_EDIT_MONEY, "5000");
+        ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+        written = game.ReadSave("party002.dat");
+      }
       file.refusal = c.refusal;
       switch (c.step) {
         case Step::kChoose:
@@ -116,18 +131,27 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
           boxes.AnswerCommand(IDOK);
           ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
           break;
+        case Step::kUndo:
+          boxes.AnswerCommand(IDYES);
+          boxes.AnswerCommand(IDOK);
+          SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
+          // Kept, to be tried again once the player has mended the cause.
+          EXPECT_TRUE(dlg.session().canUndo());
+          break;
       }
       EXPECT_TRUE(boxes.AllAnswered());
-      EXPECT_EQ(dlg.currentSaveRow(), -1);
-      EXPECT_EQ(dlg.currentMemberRow(), -1);
+      if (c.step != Step::kUndo) {
+        EXPECT_EQ(dlg.currentSaveRow(), -1);
+        EXPECT_EQ(dlg.currentMemberRow(), -1);
+      }
     });
     EXPECT_GT(file.refusals, 0);
     const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_FALSE(seen.empty());
     // One message only: the reads that follow a failed write do not repeat it.
     EXPECT_EQ(seen.back().text, Sjis(c.message));
-    EXPECT_EQ(seen.size(), c.step == Step::kWriteExtended ? 2u : 1u);
-    EXPECT_EQ(game.ReadSave("party002.dat"), second.bytes);
+    EXPECT_EQ(seen.size(), c.step == Step::kWriteExtended || c.step == Step::kUndo ? 2u : 1u);
+    EXPECT_EQ(game.ReadSave("party002.dat"), c.step == Step::kUndo ? written : second.bytes);
     EXPECT_EQ(game.ReadSave("party001.dat"), first.bytes);
   }
 }
