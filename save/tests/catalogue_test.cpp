@@ -78,7 +78,7 @@ TEST_F(CatalogueTest, OnlyLongNamesOfThreeCharactersAfterPartyAreListed) {
   EXPECT_STREQ(catalogue_->stageNames[0], "グランダ");
 }
 
-// On Windows the search folds the case itself; elsewhere MatchesPattern does.
+// Case is ignored: on Windows the search and MatchesPattern both fold it.
 TEST_F(CatalogueTest, EntriesKeepTheSearchOrderAndEachFilesStage) {
   MakeParty("party002.dat", 7);
   MakeParty("PARTY001.DAT", 3);
