@@ -8,21 +8,20 @@
 
 #include "save/file.h"
 
-class CountingFile final : public FileAccess {
+class CountingFile final : public ForwardingFile {
  public:
   struct WriteRecord {
     std::int64_t offset;
     std::size_t size;
   };
 
-  explicit CountingFile(FileAccess& inner) : inner_(inner) {}
+  explicit CountingFile(FileAccess& inner) : ForwardingFile(inner) {}
 
   OpenStatus Open(const char* name, OpenMode mode) override {
     ++opens_;
     position_ = 0;
     return inner_.Open(name, mode);
   }
-  std::int64_t Length() override { return inner_.Length(); }
   bool Seek(std::int64_t offset) override {
     const bool ok = inner_.Seek(offset);
     if (ok) position_ = offset;
@@ -42,8 +41,6 @@ class CountingFile final : public FileAccess {
     if (ok) position_ += static_cast<std::int64_t>(size);
     return ok;
   }
-  void Close() override { inner_.Close(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
 
   void Reset() {
     writes_.clear();
@@ -55,7 +52,6 @@ class CountingFile final : public FileAccess {
   std::int64_t bytesRead() const { return bytesRead_; }
 
  private:
-  FileAccess& inner_;
   std::int64_t position_ = 0;
   std::vector<WriteRecord> writes_;
   int opens_ = 0;

@@ -8,7 +8,32 @@ bool IsAsciiSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// The value of the digit at p, ASCII or full-width, and its bytes in
+// width; -1 when p holds no digit.
+int DigitAt(const unsigned char* p, int& width) {
+  if (p[0] >= '0' && p[0] <= '9') {
+    width = 1;
+    return p[0] - '0';
+  }
+  if (p[0] == 0x82 && p[1] >= 0x4F && p[1] <= 0x58) {
+    width = 2;
+    return p[1] - 0x4F;
+  }
+  return -1;
+}
+
+// The bytes of the sign at p: '+', '-' or the full-width minus; 0 for none.
+int SignWidth(const unsigned char* p, bool& negative) {
+  if (p[0] == '+' || p[0] == '-') {
+    negative = p[0] == '-';
+    return 1;
+  }
+  if (p[0] == 0x81 && p[1] == 0x7C) {
+    negative = true;
+    return 2;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -17,18 +42,18 @@ bool ParseDecimal(const char* text, std::int32_t& target) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (IsAsciiSpace(*p)) ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
-  }
-  if (!IsAsciiDigit(*p)) return false;
+  p += SignWidth(p, negative);
+  int width = 0;
+  int digit = DigitAt(p, width);
+  if (digit < 0) return false;
 
   // The magnitude stops growing one past the 32-bit range, so it never
   // overflows however many digits follow.
   constexpr std::int64_t kCap = std::int64_t{INT32_MAX} + 1;
   std::int64_t magnitude = 0;
-  for (; IsAsciiDigit(*p); ++p) {
-    if (magnitude < kCap) magnitude = magnitude * 10 + (*p - '0');
+  for (; digit >= 0; digit = DigitAt(p, width)) {
+    if (magnitude < kCap) magnitude = magnitude * 10 + digit;
+    p += width;
   }
   if (negative) {
     target = magnitude >= kCap ? INT32_MIN : static_cast<std::int32_t>(-magnitude);

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 // Converts an edit's text like a "%d" conversion: leading white space, one
-// optional sign, then ASCII digits up to the first other byte. Returns false
-// and leaves target alone when no digit follows. Numbers beyond the 32-bit
-// range saturate to the nearer bound.
+// optional sign, then digits up to the first other character. A Japanese IME
+// types full-width characters, so the Shift-JIS digits ０-９ (82 4F-82 58)
+// count as digits, mixed with ASCII ones or not, and the full-width minus
+// － (81 7C) as a minus. Returns false and leaves target alone when no digit
+// follows. Numbers beyond the 32-bit range saturate to the nearer bound.
 bool ParseDecimal(const char* text, std::int32_t& target);
 
 // Moves value to the nearer bound of [low, high], the upper bound tested first.

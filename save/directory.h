@@ -1,6 +1,12 @@
 // The directory search seam: FindFirstFileA/FindNextFileA on Windows,
-// readdir with a case-insensitive match elsewhere.
+// readdir elsewhere; on both, MatchesPattern on the long name decides.
 #pragma once
+
+// True when name matches pattern: '?' is exactly one character, '*' any run
+// of characters, other characters match themselves with ASCII letters in
+// either case. A Shift-JIS double-byte character is one character, so its
+// trail byte is never matched or folded on its own.
+bool MatchesPattern(const char* pattern, const char* name);
 
 class DirectoryLister {
  public:
@@ -12,8 +18,8 @@ class DirectoryLister {
   };
 
   virtual ~DirectoryLister() = default;
-  // Visits the entries of the current directory that match pattern ('?' is
-  // one character, case ignored), files and folders alike, in the order the
+  // Visits the entries of the current directory whose long name matches
+  // pattern (MatchesPattern), files and folders alike, in the order the
   // platform yields them. The search is closed before this returns.
   virtual void ForEachMatch(const char* pattern, Visitor& visitor) = 0;
 };

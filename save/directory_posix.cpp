@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <fnmatch.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@ void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor
     while (const dirent* entry = ::readdir(dir)) {
       const char* name = entry->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      if (::fnmatch(pattern, name, FNM_CASEFOLD) == 0) names.emplace_back(name);
+      if (MatchesPattern(pattern, name)) names.emplace_back(name);
     }
     ::closedir(dir);
   }

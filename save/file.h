@@ -49,6 +49,24 @@ class FileAccess {
   virtual bool IsOpen() const = 0;
 };
 
+// Hands every call to the inner file: the base of the decorators, so that
+// each overrides only what it changes.
+class ForwardingFile : public FileAccess {
+ public:
+  explicit ForwardingFile(FileAccess& inner) : inner_(inner) {}
+
+  OpenStatus Open(const char* name, OpenMode mode) override { return inner_.Open(name, mode); }
+  std::int64_t Length() override { return inner_.Length(); }
+  bool Seek(std::int64_t offset) override { return inner_.Seek(offset); }
+  std::int64_t Read(void* buffer, std::size_t size) override { return inner_.Read(buffer, size); }
+  bool Write(const void* buffer, std::size_t size) override { return inner_.Write(buffer, size); }
+  void Close() override { inner_.Close(); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+
+ protected:
+  FileAccess& inner_;
+};
+
 // The platform's file: CreateFileA with share mode 0 and OPEN_EXISTING on
 // Windows, open(2) without O_CREAT/O_TRUNC plus an exclusive lock elsewhere.
 class CFile final : public FileAccess {

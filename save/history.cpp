@@ -80,8 +80,6 @@ OpenStatus RecordingFile::Open(const char* name, OpenMode mode) {
   return OpenStatus::kOk;
 }
 
-std::int64_t RecordingFile::Length() { return inner_.Length(); }
-
 bool RecordingFile::Seek(std::int64_t offset) {
   if (!inner_.Seek(offset)) return false;
   at_ = offset;

@@ -63,9 +63,9 @@ class WriteHistory {
 // followed through every write since), the open fails and changed() tells
 // why. Each write records the bytes it replaced, read in the same open, and
 // the bytes it writes; a write it cannot record is not made.
-class RecordingFile final : public FileAccess {
+class RecordingFile final : public ForwardingFile {
  public:
-  explicit RecordingFile(FileAccess& inner) : inner_(inner) {}
+  explicit RecordingFile(FileAccess& inner) : ForwardingFile(inner) {}
 
   void Begin(const char* fileName, WriteKind kind, int slot, const char* label,
              const Fingerprint& expected);
@@ -75,17 +75,13 @@ class RecordingFile final : public FileAccess {
   bool changed() const { return changed_; }
 
   OpenStatus Open(const char* name, OpenMode mode) override;
-  std::int64_t Length() override;
   bool Seek(std::int64_t offset) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
   bool Write(const void* buffer, std::size_t size) override;
-  void Close() override { inner_.Close(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
 
  private:
   bool Overlaps(std::int64_t offset, std::size_t size) const;
 
-  FileAccess& inner_;
   bool recording_ = false;
   bool writing_ = false;  // the open file passed the check
   bool changed_ = false;

@@ -14,19 +14,38 @@ using namespace expected_layout;
 inline constexpr int kMaxEntries = 128;
 inline constexpr std::size_t kTextField = 512;
 
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// How an IME spells the digits 0 to 9 and the minus in Shift-JIS.
+inline constexpr const char* kWideDigits[10] = {"\x82\x4F", "\x82\x50", "\x82\x51", "\x82\x52",
+                                                "\x82\x53", "\x82\x54", "\x82\x55", "\x82\x56",
+                                                "\x82\x57", "\x82\x58"};
+inline constexpr const char kWideMinus[] = "\x81\x7C";
 
-// ParseDecimal worked out another way: the digit run as a string, compared
-// with the bound's digits by length and then lexically.
+// ParseDecimal worked out another way: the text rewritten in ASCII spellings
+// one token at a time, the digit run kept as a string and compared with the
+// bound's digits by length and then lexically.
 inline bool Decimal(const char* text, std::int32_t& target) {
-  std::size_t i = 0;
-  while (IsSpace(text[i])) ++i;
+  const std::string all(text);
+  std::size_t i = all.find_first_not_of(" \t\n\v\f\r");
+  if (i == std::string::npos) return false;
   bool negative = false;
-  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  if (all[i] == '+' || all[i] == '-') {
+    negative = all[i++] == '-';
+  } else if (all.compare(i, 2, kWideMinus) == 0) {
+    negative = true;
+    i += 2;
+  }
   std::string digits;
-  for (; text[i] >= '0' && text[i] <= '9'; ++i) digits += text[i];
+  for (;;) {
+    if (i < all.size() && all[i] >= '0' && all[i] <= '9') {
+      digits += all[i++];
+      continue;
+    }
+    int wide = 0;
+    while (wide < 10 && all.compare(i, 2, kWideDigits[wide]) != 0) ++wide;
+    if (wide == 10) break;
+    digits += static_cast<char>('0' + wide);
+    i += 2;
+  }
   if (digits.empty()) return false;
   const std::size_t first = digits.find_first_not_of('0');
   digits = first == std::string::npos ? "0" : digits.substr(first);

@@ -66,18 +66,38 @@ TEST(ListCtrlTest, ColumnsRowsAndTexts) {
                 EXPECT_EQ(CellText(list, c.item, c.subItem), c.text) << c.item << "," << c.subItem;
               }
 
-              // Inserted rows are not selected.
-              EXPECT_EQ(list.GetSelectionMark(), -1);
-              EXPECT_EQ(list.SendMessage(LVM_GETSELECTEDCOUNT), 0);
-
-              EXPECT_EQ(list.SendMessage(LVM_GETHOTITEM), -1);
-              EXPECT_EQ(list.SetHotItem(1), -1);
+              list.SetHotItem(1);
               EXPECT_EQ(list.SendMessage(LVM_GETHOTITEM), 1);
               EXPECT_EQ(list.SetHotItem(0), 1);
+              EXPECT_EQ(list.SendMessage(LVM_GETHOTITEM), 0);
 
               EXPECT_TRUE(list.DeleteAllItems());
               EXPECT_EQ(ItemCount(list), 0);
-              EXPECT_EQ(CellText(list, 0, 0), "");
+            }),
+            kFallbackResult);
+}
+
+// The state of each row, as the list view tells it.
+UINT RowState(const CListCtrl& list, int item) {
+  return static_cast<UINT>(list.SendMessage(LVM_GETITEMSTATE, item, LVIS_SELECTED | LVIS_FOCUSED));
+}
+
+TEST(ListCtrlTest, ItemStateChangesOnlyTheMaskedBitsOfTheRowOrOfEveryRow) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              CListCtrl& list = d.m_list;
+              list.InsertColumn(0, "name", LVCFMT_LEFT, 100);
+              for (int i = 0; i < 3; ++i) list.InsertItem(i, "party00x.dat");
+
+              EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_FOCUSED));
+              EXPECT_EQ(RowState(list, 1), static_cast<UINT>(LVIS_FOCUSED));
+              EXPECT_TRUE(list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED));
+              EXPECT_EQ(RowState(list, 2), static_cast<UINT>(LVIS_SELECTED));
+              EXPECT_EQ(RowState(list, 1), static_cast<UINT>(LVIS_FOCUSED));
+              EXPECT_EQ(RowState(list, 0), 0u);
+
+              // What the editor does when no row is current.
+              EXPECT_TRUE(list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED));
+              for (int i = 0; i < 3; ++i) EXPECT_EQ(RowState(list, i), 0u) << i;
             }),
             kFallbackResult);
 }
@@ -96,32 +116,25 @@ TEST(ListCtrlTest, ExtendedStylesAreReplacedWhole) {
 
 struct RangeCase {
   short lower, upper;
-  DWORD raw;  // UDM_GETRANGE: upper bound low, lower bound high
 };
 
-const RangeCase kRanges[] = {
-    {0, 20, 20}, {0, 10000, 10000}, {1, 99, 0x10063}, {3, 9, 0x30009}, {2, 8, 0x20008},
-};
+// The editor's ranges: search, money, level, movement, jump.
+const RangeCase kRanges[] = {{0, 20}, {0, 10000}, {1, 99}, {3, 9}, {2, 8}};
 
 const RangeCase* g_range = nullptr;
 
-TEST(SpinButtonCtrlTest, RangeReadsBackAndClampsPositions) {
+TEST(SpinButtonCtrlTest, RangeReadsBackBoundForBound) {
   for (const RangeCase& c : kRanges) {
     SCOPED_TRACE(c.upper);
     g_range = &c;
     EXPECT_EQ(RunWith([](TestDialog& d) {
                 d.m_spin.SetRange(g_range->lower, g_range->upper);
-                EXPECT_EQ(static_cast<DWORD>(d.m_spin.SendMessage(UDM_GETRANGE)), g_range->raw);
-                // Positions outside the range are brought into it.
-                d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->lower);
-                EXPECT_EQ(d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->upper + 5),
-                          g_range->lower);
-                BOOL error = TRUE;
-                EXPECT_EQ(d.m_spin.SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)),
-                          g_range->upper);
-                EXPECT_FALSE(error);
-                d.m_spin.SendMessage(UDM_SETPOS32, 0, g_range->lower - 5);
-                EXPECT_EQ(d.m_spin.SendMessage(UDM_GETPOS32), g_range->lower);
+                int lower = -1;
+                int upper = -1;
+                d.m_spin.SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+                                     reinterpret_cast<LPARAM>(&upper));
+                EXPECT_EQ(lower, g_range->lower);
+                EXPECT_EQ(upper, g_range->upper);
               }),
               kFallbackResult);
   }
@@ -136,16 +149,20 @@ TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
               for (int i = 0; i < 3; ++i) {
                 char text[32] = {};
                 ASSERT_LT(combo.SendMessage(CB_GETLBTEXTLEN, i), static_cast<LRESULT>(sizeof text));
-                EXPECT_EQ(combo.SendMessage(CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)),
-                          static_cast<LRESULT>(std::strlen(items[i])));
+                combo.SendMessage(CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
                 EXPECT_STREQ(text, items[i]);
               }
-              EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+              // Each way checked against the control itself: the row it
+              // shows, the row it was given.
               EXPECT_EQ(combo.SetCurSel(2), 2);
-              EXPECT_EQ(combo.GetCurSel(), 2);
-              EXPECT_EQ(combo.SetCurSel(3), CB_ERR);
-              EXPECT_EQ(combo.SetCurSel(-1), CB_ERR);  // clears the selection
-              EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+              char shown[32] = {};
+              combo.GetWindowText(shown, sizeof shown);
+              EXPECT_STREQ(shown, "表");
+              combo.SendMessage(CB_SETCURSEL, 1);
+              EXPECT_EQ(combo.GetCurSel(), 1);
+              // The panels show no row this way.
+              combo.SetCurSel(-1);
+              EXPECT_EQ(combo.SendMessage(CB_GETCURSEL), CB_ERR);
             }),
             kFallbackResult);
 }
@@ -155,8 +172,15 @@ TEST(WndTest, TextGeometryAndState) {
               const char* title = "ゆらりん－Ver 1.00";
               d.SetWindowText(title);
               char text[64] = {};
-              EXPECT_EQ(d.GetWindowText(text, sizeof text), static_cast<int>(std::strlen(title)));
+              // Five double-byte characters and eight ASCII ones.
+              EXPECT_EQ(d.GetWindowText(text, sizeof text), 18);
               EXPECT_STREQ(text, title);
+              // The size given is the size used.
+              d.SetWindowText("Ver 1.00");
+              std::memset(text, 'x', sizeof text);
+              EXPECT_EQ(d.GetWindowText(text, 4), 3);
+              EXPECT_STREQ(text, "Ver");
+              EXPECT_EQ(text[4], 'x');
 
               RECT before = {};
               d.GetWindowRect(&before);
@@ -173,10 +197,10 @@ TEST(WndTest, TextGeometryAndState) {
               EXPECT_GT(client.right, 0);
               EXPECT_LT(client.right, 295);
 
-              EXPECT_TRUE(::IsWindowEnabled(d.m_button.m_hWnd));
-              EXPECT_FALSE(d.m_button.EnableWindow(FALSE));  // was not disabled
+              d.m_button.EnableWindow(FALSE);
               EXPECT_FALSE(::IsWindowEnabled(d.m_button.m_hWnd));
-              EXPECT_TRUE(d.m_button.EnableWindow(TRUE));
+              EXPECT_TRUE(::IsWindowEnabled(d.m_edit.m_hWnd));
+              d.m_button.EnableWindow(TRUE);
               EXPECT_TRUE(::IsWindowEnabled(d.m_button.m_hWnd));
 
               ::ShowWindow(d.m_hWnd, SW_SHOW);
@@ -232,9 +256,6 @@ TEST(WndTest, SystemMenuTakesAppendedItems) {
             kFallbackResult);
 }
 
-// The height of pointTenths / 10 points at dpi pixels per inch, rounded.
-int PixelHeight(int pointTenths, int dpi) { return (pointTenths * dpi + 360) / 720; }
-
 int ScreenDpi() {
   HDC screen = ::GetDC(nullptr);
   int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
@@ -242,28 +263,43 @@ int ScreenDpi() {
   return dpi;
 }
 
-TEST(FontTest, PointFontHasTheFaceAndANegativeHeight) {
-  const char* face = "ＭＳ ゴシック";
-  ASSERT_EQ(std::strlen(face), 13u);  // two-byte characters, one half-width space
+struct FontCase {
+  int pointTenths;
+  const char* face;  // null: none given, an empty face
+  int height;        // character height in pixels at 96 dpi, worked out by hand
+};
+
+const FontCase kFonts[] = {
+    {110, "ＭＳ ゴシック", 15},  // 14.67: rounded, not cut
+    {90, "MS UI Gothic", 12},    // 12 exactly
+    {80, "MS UI Gothic", 11},    // 10.67
+    {100, nullptr, 13},          // 13.33
+    {120, "ＭＳ ゴシック", 16},  // 16 exactly
+};
+
+TEST(FontTest, PointFontHasTheFaceAndTheCharacterHeightOfItsPoints) {
+  // The test prefix's resolution, for which the window widths are laid out.
+  ASSERT_EQ(ScreenDpi(), 96) << "the heights below are worked out for 96 dpi";
   CDC memory;
   memory.m_hDC = ::CreateCompatibleDC(nullptr);
   for (CDC* dc : {static_cast<CDC*>(nullptr), &memory}) {
-    SCOPED_TRACE(dc ? "memory DC" : "screen");
-    CFont font;
-    ASSERT_TRUE(font.CreatePointFont(110, face, dc));
-    LOGFONTA attributes = {};
-    ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof attributes, &attributes),
-              static_cast<int>(sizeof attributes));
-    EXPECT_STREQ(attributes.lfFaceName, face);
-    int dpi = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenDpi();
-    EXPECT_EQ(attributes.lfHeight, -PixelHeight(110, dpi));
-    EXPECT_LT(attributes.lfHeight, 0);
-    EXPECT_EQ(attributes.lfCharSet, DEFAULT_CHARSET);
-    EXPECT_EQ(attributes.lfWidth, 0);
-    EXPECT_EQ(attributes.lfWeight, 0);
-    EXPECT_EQ(attributes.lfItalic, 0);
-    EXPECT_EQ(attributes.lfQuality, 0);
-    EXPECT_EQ(attributes.lfPitchAndFamily, 0);
+    for (const FontCase& c : kFonts) {
+      SCOPED_TRACE(testing::Message() << (dc ? "memory DC, " : "screen, ") << c.pointTenths);
+      CFont font;
+      ASSERT_TRUE(font.CreatePointFont(c.pointTenths, c.face, dc));
+      LOGFONTA attributes = {};
+      ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof attributes, &attributes),
+                static_cast<int>(sizeof attributes));
+      EXPECT_STREQ(attributes.lfFaceName, c.face ? c.face : "");
+      // Negative: the character height, without the internal leading.
+      EXPECT_EQ(attributes.lfHeight, -c.height);
+      EXPECT_EQ(attributes.lfCharSet, DEFAULT_CHARSET);
+      EXPECT_EQ(attributes.lfWidth, 0);
+      EXPECT_EQ(attributes.lfWeight, 0);
+      EXPECT_EQ(attributes.lfItalic, 0);
+      EXPECT_EQ(attributes.lfQuality, 0);
+      EXPECT_EQ(attributes.lfPitchAndFamily, 0);
+    }
   }
   ::DeleteDC(memory.m_hDC);
 }

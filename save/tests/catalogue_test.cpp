@@ -66,7 +66,19 @@ TEST_F(CatalogueTest, EmptyFolderHasNoEntries) {
   EXPECT_EQ(lister_.visits, 0);
 }
 
-// On Windows this is FindFirstFileA's own case-insensitive match.
+// The long name decides on every platform: Explorer's copy, whose short name
+// PARTY0~1.DAT would match, stays out; a double-byte character is one '?'.
+TEST_F(CatalogueTest, OnlyLongNamesOfThreeCharactersAfterPartyAreListed) {
+  MakeParty("party001 - コピー.dat", 3);
+  MakeParty("partyあ1.dat", 3);
+  MakeParty("partyソ表0.dat", 7);
+  ASSERT_EQ(Build(), 1);
+  EXPECT_EQ(lister_.visits, 1);
+  EXPECT_STREQ(catalogue_->fileNames[0], "partyソ表0.dat");
+  EXPECT_STREQ(catalogue_->stageNames[0], "グランダ");
+}
+
+// Case is ignored: on Windows the search and MatchesPattern both fold it.
 TEST_F(CatalogueTest, EntriesKeepTheSearchOrderAndEachFilesStage) {
   MakeParty("party002.dat", 7);
   MakeParty("PARTY001.DAT", 3);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "testsupport/reference.h"
+
 namespace {
 
 constexpr std::int32_t kUntouched = 4242;
@@ -13,6 +15,16 @@ struct ParseCase {
   bool converts;
   std::int32_t value;  // the target afterwards
 };
+
+// The core, and the reference conversion that the fuzzers trust.
+void Check(const ParseCase& c) {
+  std::int32_t target = kUntouched;
+  EXPECT_EQ(ParseDecimal(c.text, target), c.converts) << '"' << c.text << '"';
+  EXPECT_EQ(target, c.value) << '"' << c.text << '"';
+  std::int32_t reference = kUntouched;
+  EXPECT_EQ(ref::Decimal(c.text, reference), c.converts) << "reference, \"" << c.text << '"';
+  EXPECT_EQ(reference, c.value) << "reference, \"" << c.text << '"';
+}
 
 TEST(ParseDecimalTest, ConvertsLikeAPercentDConversion) {
   const ParseCase cases[] = {
@@ -40,7 +52,6 @@ TEST(ParseDecimalTest, ConvertsLikeAPercentDConversion) {
       {"+", false, kUntouched},
       {"+-5", false, kUntouched},
       {"- 5", false, kUntouched},
-      {"１５", false, kUntouched},  // full-width digits
       {"\x81\x40"
        "5",
        false, kUntouched},  // a full-width blank is no white space
@@ -48,11 +59,48 @@ TEST(ParseDecimalTest, ConvertsLikeAPercentDConversion) {
        "5",
        false, kUntouched},  // nor is a byte above ASCII
   };
-  for (const ParseCase& c : cases) {
-    std::int32_t target = kUntouched;
-    EXPECT_EQ(ParseDecimal(c.text, target), c.converts) << '"' << c.text << '"';
-    EXPECT_EQ(target, c.value) << '"' << c.text << '"';
-  }
+  for (const ParseCase& c : cases) Check(c);
+}
+
+// What a Japanese IME types: the texts of this file are Shift-JIS bytes, ０
+// 82 4F to ９ 82 58 and － 81 7C.
+TEST(ParseDecimalTest, ReadsFullWidthDigitsAndMinus) {
+  const ParseCase cases[] = {
+      {"１２３４", true, 1234},
+      {"\x82\x4F\x82\x58", true, 9},  // ０９: the first and the last digit
+      {"1２3４", true, 1234},
+      {"１2３4", true, 1234},
+      {"－５０", true, -50},
+      {"－50", true, -50},
+      {"-５", true, -5},
+      {"+７", true, 7},
+      {" \t１５", true, 15},
+      {"１５abc", true, 15},
+      {"１５円", true, 15},
+      {"１ ２", true, 1},
+      {"００７", true, 7},
+      {"２１４７４８３６４７", true, INT32_MAX},
+      {"２１４７４８３６４８", true, INT32_MAX},
+      {"－２１４７４８３６４８", true, INT32_MIN},
+      {"－９９９９９９９９９９９９", true, INT32_MIN},
+      {"１\x82", true, 1},  // a lead byte without its trail ends the number
+      // One sign at most, right before the first digit.
+      {"－", false, kUntouched},
+      {"－－５", false, kUntouched},
+      {"-－5", false, kUntouched},
+      {"－-5", false, kUntouched},
+      {"－ ５", false, kUntouched},
+      {"５－", true, 5},
+      // The bytes beside the digits' and the minus's are none of them; only
+      // the minus is read as a sign (81 7B is ＋, 81 7D ±).
+      {"\x82\x4E", false, kUntouched},
+      {"\x82\x59", false, kUntouched},
+      {"\x81\x7B５", false, kUntouched},
+      {"\x81\x7D５", false, kUntouched},
+      {"\x83\x4F", false, kUntouched},
+      {"Ａ", false, kUntouched},
+  };
+  for (const ParseCase& c : cases) Check(c);
 }
 
 TEST(ParseDecimalTest, StopsAtTheTerminatingZero) {

@@ -211,7 +211,13 @@ TEST(WriteHistory, KeepsTheNewestAndDropsAFileFromTheNewestBack) {
   };
   for (int i = 0; i < kHistoryDepth + 3; ++i) history.Push(record("party001.dat", i));
   EXPECT_EQ(history.Count(), kHistoryDepth);
-  EXPECT_EQ(history.Newest().slot, kHistoryDepth + 2);
+  // The three oldest went; the rest stay in order, newest last.
+  for (int tag = kHistoryDepth + 2; tag >= 3; --tag) {
+    ASSERT_FALSE(history.Empty()) << tag;
+    EXPECT_EQ(history.Newest().slot, tag);
+    history.DropNewest();
+  }
+  EXPECT_TRUE(history.Empty());
 
   WriteHistory mixed;
   mixed.Push(record("party001.dat", 1));

@@ -319,7 +319,9 @@ TEST_F(PartyFileTest, TypedNumbersAreLimitedNotRefused) {
       {Field::kSearch, "", 9, 9},
       {Field::kSearch, "abc", 200, 20},  // a held value is limited too
       {Field::kSearch, "-", 3, 3},
-      {Field::kSearch, "１５", 4, 4},
+      {Field::kSearch, "１５", 4, 15},  // full-width, as an IME types it
+      {Field::kMoney, "1２３4", 1, 1234},
+      {Field::kMemberLevel, "－５", 10, 1},
       {Field::kSearch, "99999999999", 1, 20},
       {Field::kMoney, "12345", 1, 10000},
       {Field::kMoney, "10000", 1, 10000},

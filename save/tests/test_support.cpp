@@ -86,10 +86,6 @@ bool ProbeFile::Write(const void* buffer, std::size_t size) {
   return inner_.Write(buffer, size);
 }
 
-void ProbeFile::Close() { inner_.Close(); }
-
-bool ProbeFile::IsOpen() const { return inner_.IsOpen(); }
-
 void ScriptedDialog::ShowRefusal(const char* message) {
   calls += 'R';
   refusal = message;

@@ -50,9 +50,9 @@ void PrintTo(const Access& access, std::ostream* os);
 // Wraps a real file: records opens and accesses, refuses write modes (a
 // stand-in for a read-only file, which still opens for writing as root under
 // Wine) and fails the n-th seek, read or write (counted from 1; 0 never).
-class ProbeFile final : public FileAccess {
+class ProbeFile final : public ForwardingFile {
  public:
-  explicit ProbeFile(FileAccess& inner) : inner_(inner) {}
+  explicit ProbeFile(FileAccess& inner) : ForwardingFile(inner) {}
 
   bool refuseWrite = false;
   bool failLength = false;
@@ -69,11 +69,8 @@ class ProbeFile final : public FileAccess {
   bool Seek(std::int64_t offset) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
   bool Write(const void* buffer, std::size_t size) override;
-  void Close() override;
-  bool IsOpen() const override;
 
  private:
-  FileAccess& inner_;
   std::int64_t seekedTo_ = -1;
   int seeks_ = 0;
   int reads_ = 0;
