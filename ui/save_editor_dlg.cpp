@@ -272,6 +272,7 @@ void CSaveEditorDlg::OnListChange(int listId, NMHDR* pNMHDR) {
   const bool mouse =
       (::GetKeyState(VK_LBUTTON) & 0x8000) != 0 || (::GetKeyState(VK_RBUTTON) & 0x8000) != 0;
   if (mouse) {
+    choice.read = -1;
     choice.pending = row;
     ::PostMessageA(m_hWnd, kRowChosenMessage, static_cast<WPARAM>(listId), row);
     return;

@@ -220,6 +220,8 @@ TEST_F(SessionTest, TheArrowsStepFromTheNumberShown) {
       {1, NumberField::kSearch, "-3", 1, "1"},
       {0, NumberField::kJump, "abc", 1, "6"},  // member 0's 5
       {0, NumberField::kMovement, "9", 1, "9"},
+      // Full-width digits, as a Japanese input method types them: "１２３４".
+      {0, NumberField::kMoney, "\x82\x50\x82\x51\x82\x52\x82\x53", 1, "1334"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -243,6 +245,17 @@ TEST_F(SessionTest, AFailedReadLeavesNoTargetAndSaysSoOnce) {
   session_.ChooseSave(2);
   EXPECT_EQ(session_.currentSave(), -1);
   EXPECT_TRUE(boxes_.Take().empty());
+}
+
+TEST_F(SessionTest, FullWidthDigitsAreWrittenAsTheArrowsReadThem) {
+  session_.ChooseSave(0);
+  session_.SetText(NumberField::kMoney, "\x82\x50\x82\x51\x82\x52\x82\x53");  // "１２３４"
+  session_.SetText(NumberField::kLevel, "\x82\x56\x82\x56");                  // "７７"
+  session_.WriteBasic();
+  const Bytes bytes = ReadFileBytes("party001.dat");
+  EXPECT_EQ(bytes[kAtMoney] + 256 * bytes[kAtMoney + 1], 1234);
+  EXPECT_EQ(bytes[kAtPartyLevel], 77);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "1234");
 }
 
 }  // namespace

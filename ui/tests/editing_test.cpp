@@ -674,6 +674,10 @@ TEST(Spins, EachArrowStepsFromTheNumberTheEditShows) {
     SetText(window, IDC_EDIT_LEVEL, "20");
     PressKey(level, VK_UP);
     EXPECT_EQ(GetText(level), "21");
+    // What a Japanese input method types is read as the write reads it.
+    SetText(window, IDC_EDIT_MONEY, Sjis(u8"１２３４"));
+    PressKey(money, VK_UP);
+    EXPECT_EQ(GetText(money), "1334");
 
     ClickListRow(window, IDC_LIST_SAVE, 1);
     SetText(window, IDC_EDIT_MONEY, "20000");

@@ -20,10 +20,13 @@ namespace {
 
 // Opens of one save in a mode that writes fail with the refusal, as they do
 // for a read-only file or one under Program Files; reads go through.
-class RefusingFile final : public FileAccess {
+class RefusingFile final : public ForwardingFile {
  public:
+  RefusingFile() : ForwardingFile(file_) {}
+
   OpenStatus refusal = OpenStatus::kOk;  // kOk refuses nothing
   std::string refused;                   // the save's file name
+  int refusals = 0;
 
   OpenStatus Open(const char* name, OpenMode mode) override {
     const std::size_t length = std::strlen(name);
@@ -33,16 +36,8 @@ class RefusingFile final : public FileAccess {
       ++refusals;
       return refusal;
     }
-    return file_.Open(name, mode);
+    return ForwardingFile::Open(name, mode);
   }
-  std::int64_t Length() override { return file_.Length(); }
-  bool Seek(std::int64_t offset) override { return file_.Seek(offset); }
-  std::int64_t Read(void* buffer, std::size_t size) override { return file_.Read(buffer, size); }
-  bool Write(const void* buffer, std::size_t size) override { return file_.Write(buffer, size); }
-  void Close() override { file_.Close(); }
-  bool IsOpen() const override { return file_.IsOpen(); }
-
-  int refusals = 0;
 
  private:
   CFile file_;

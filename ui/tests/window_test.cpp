@@ -349,10 +349,9 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
   game.WriteSave("party003.dat", PartyBytes(expected_layout::kLayoutSize - 1).bytes);
   game.MakeSaveFolder("party004.dat");
   game.WriteSave("party005.dat", PartyBytes().Stage(25).bytes);
-  // Pins that the list holds what the search "party???.dat" returns, not
-  // every "party*.dat": under Wine each ? takes one character, so party06.dat
-  // stays out. Real Windows lets a ? before the dot match no character and
-  // would list it.
+  // Each ? is one character of the long name, on every system: party06.dat
+  // stays out (real Windows' own search would let a ? before the dot match
+  // none, and its short names match copies of saves; the list keeps neither).
   game.WriteSave("party06.dat", PartyBytes().Stage(1).bytes);
   WithEditor([](HWND window, CSaveEditorDlg& dlg) {
     HWND list = GetDlgItem(window, IDC_LIST_SAVE);
