@@ -2,7 +2,9 @@
 // programs by turns with the game folder as their current folder and times
 // each from CreateProcessA to the first visible dialog window of its main
 // thread, then ends it with IDCANCEL and waits for it to exit. A program is
-// "label=path" or a path. Prints medians and the ratio program/baseline.
+// "label=path" or a path. Prints medians and the ratio program/baseline, and
+// for the program the time until its member panel is filled too (the stage
+// combo, filled last, has its rows).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr double kGoalRatio = 1.1;
+constexpr double kGoalRatio = 1.05;
 constexpr double kTimeoutSeconds = 30;
 
 struct Program {
@@ -23,7 +25,11 @@ struct Program {
   std::string path;
   std::vector<double> shown;   // seconds from start to visible window
   std::vector<double> closed;  // seconds from IDCANCEL to process exit
+  bool fills = false;          // the program, not the baseline: its panel fills
+  std::vector<double> filled;  // seconds from start to the filled member panel
 };
+
+constexpr int kStageComboId = 1037;
 
 struct Search {
   HWND found = nullptr;
@@ -76,6 +82,22 @@ bool StartOnce(Program& program, const std::string& folder, bool record) {
     }
     ::Sleep(1);
   }
+  double filled = 0;
+  if (search.found != nullptr && program.fills) {
+    HWND combo = ::GetDlgItem(search.found, kStageComboId);
+    for (;;) {
+      if (combo != nullptr && ::SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) {
+        filled = NowSeconds() - start;
+        break;
+      }
+      if (combo == nullptr || NowSeconds() - start > kTimeoutSeconds) {
+        std::fprintf(stderr, "%s filled no member panel\n", program.label.c_str());
+        ok = false;
+        break;
+      }
+      ::Sleep(1);
+    }
+  }
   double closed = 0;
   if (search.found != nullptr) {
     const double closing = NowSeconds();
@@ -101,6 +123,7 @@ bool StartOnce(Program& program, const std::string& folder, bool record) {
   if (ok && record) {
     program.shown.push_back(shown);
     program.closed.push_back(closed);
+    if (program.fills) program.filled.push_back(filled);
   }
   return ok;
 }
@@ -139,6 +162,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const int runs = std::atoi(argv[2]);
   Program programs[2] = {ParseProgram(argv[3]), ParseProgram(argv[4])};
+  programs[0].fills = true;
 
   // One start each that is not counted: the first start of a program
   // also fills caches that every later one finds filled.
@@ -157,6 +181,8 @@ int main(int argc, char** argv) {
     std::printf("%-24s %10.1f %8.1f %8.1f %10.1f\n", p.label.c_str(), Median(p.shown) * 1e3,
                 Min(p.shown) * 1e3, Max(p.shown) * 1e3, Median(p.closed) * 1e3);
   }
+  std::printf("%s: member panel filled after %.1f ms (median)\n", programs[0].label.c_str(),
+              Median(programs[0].filled) * 1e3);
   const double ratio = Median(programs[0].shown) / Median(programs[1].shown);
   std::printf("ratio %s/%s (medians of %d starts each): %.3f (goal <= %.2f): %s\n",
               programs[0].label.c_str(), programs[1].label.c_str(), runs, ratio, kGoalRatio,

@@ -20,6 +20,10 @@ constexpr int kControlFontSize = 110;  // tenths of a point
 // Posted when a list's selection has changed to a row: the row is read once
 // the list has finished with the input that chose it.
 constexpr UINT kRowChosenMessage = WM_APP + 1;
+// Posted by the start: the member panel, out of sight until the toggle, is
+// filled once the window is on screen. A posted message comes before any
+// input, so no player meets an empty combo.
+constexpr UINT kFillPanelMessage = WM_APP + 2;
 
 const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
                                          IDC_COMBO_SKILL4, IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
@@ -78,6 +82,7 @@ ON_NOTIFY(NM_RCLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_MEMBER, &CSaveEditorDlg::OnLvnItemchangedListMember)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_EXTENDED, &CSaveEditorDlg::OnBnClickedWriteExtended)
 ON_MESSAGE(kRowChosenMessage, &CSaveEditorDlg::OnRowChosen)
+ON_MESSAGE(kFillPanelMessage, &CSaveEditorDlg::OnFillPanel)
 END_MESSAGE_MAP()
 
 CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, DirectoryLister* directory,
@@ -129,11 +134,17 @@ BOOL CSaveEditorDlg::OnInitDialog() {
 
   InitListColumns();
   InitSpinRanges();
-  FillCombos();
   InitControlFont();
   SetWindowText(kWindowTitle);
   ShowSession();
+  ::PostMessageA(m_hWnd, kFillPanelMessage, 0, 0);
   return TRUE;
+}
+
+LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
+  FillCombos();
+  ShowSession();
+  return 0;
 }
 
 void CSaveEditorDlg::AddAboutItem() {

@@ -50,6 +50,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteExtended();
   LRESULT OnRowChosen(WPARAM listId, LPARAM row);
+  LRESULT OnFillPanel(WPARAM, LPARAM);
   void OnUndo();
   BOOL PreTranslateMessage(MSG* msg) override;
 
