@@ -134,7 +134,7 @@ BOOL CSaveEditorDlg::OnInitDialog() {
 
   InitListColumns();
   InitSpinRanges();
-  InitControlFont();
+  InitControlFont(false);
   SetWindowText(kWindowTitle);
   ShowSession();
   ::PostMessageA(m_hWnd, kFillPanelMessage, 0, 0);
@@ -142,6 +142,7 @@ BOOL CSaveEditorDlg::OnInitDialog() {
 }
 
 LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
+  InitControlFont(true);
   FillCombos();
   ShowSession();
   return 0;
@@ -201,14 +202,21 @@ void CSaveEditorDlg::FillCombos() {
   for (int row = 0; row < kStageNames.count(); ++row) m_comboStage.AddString(kStageNames.Text(row));
 }
 
-void CSaveEditorDlg::InitControlFont() {
-  m_font.CreatePointFont(kControlFontSize, kControlFontFace);
-  CWnd* const controls[] = {
-      &m_listSave,       &m_editSearch,    &m_editMoney,      &m_editLevel,       &m_listMember,
-      &m_comboCharacter, &m_comboClass,    &m_comboAttribute, &m_editMemberLevel, &m_editMove,
-      &m_editJump,       &m_comboSkill[0], &m_comboSkill[1],  &m_comboSkill[2],   &m_comboSkill[3],
-      &m_comboSkill[4],  &m_comboSkill[5], &m_comboSkill[6],  &m_comboSkill[7],   &m_comboStage};
-  for (CWnd* control : controls) control->SetFont(&m_font, TRUE);
+// The basic panel's controls get the font before the window shows; the
+// member panel's, out of sight, when it is filled.
+void CSaveEditorDlg::InitControlFont(bool memberPanel) {
+  if (!memberPanel) {
+    m_font.CreatePointFont(kControlFontSize, kControlFontFace);
+    CWnd* const basic[] = {&m_listSave, &m_editSearch, &m_editMoney, &m_editLevel};
+    for (CWnd* control : basic) control->SetFont(&m_font, TRUE);
+    return;
+  }
+  CWnd* const member[] = {
+      &m_listMember,      &m_comboCharacter, &m_comboClass,    &m_comboAttribute,
+      &m_editMemberLevel, &m_editMove,       &m_editJump,      &m_comboSkill[0],
+      &m_comboSkill[1],   &m_comboSkill[2],  &m_comboSkill[3], &m_comboSkill[4],
+      &m_comboSkill[5],   &m_comboSkill[6],  &m_comboSkill[7], &m_comboStage};
+  for (CWnd* control : member) control->SetFont(&m_font, TRUE);
 }
 
 // --- Handlers: each forwards, then shows -------------------------------------

@@ -65,7 +65,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void InitListColumns();
   void InitSpinRanges();
   void FillCombos();
-  void InitControlFont();
+  void InitControlFont(bool memberPanel);
   void OnListClick(int listId, NMHDR* pNMHDR);
   void OnListChange(int listId, NMHDR* pNMHDR);
   void Choose(int listId, int row);
