@@ -81,6 +81,7 @@ void MemoryFolder::ResetCounts() {
   writes_ = 0;
   fired_ = false;
   firedInListing_ = false;
+  writeFired_ = false;
 }
 
 void MemoryFolder::Fire() {
@@ -173,6 +174,7 @@ bool MemoryFolder::Write(const void* buffer, std::size_t size) {
   bool complete = true;
   if (writeCountdown_ > 0 && --writeCountdown_ == 0) {
     Fire();
+    writeFired_ = true;
     count = size == 0 ? 0 : std::min(writePart_, size - 1);
     complete = false;
   }

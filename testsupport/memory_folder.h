@@ -46,13 +46,15 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   void FailWrite(int n, std::size_t part);
   void Disarm();
 
-  // Since ResetCounts: opens asked for, Write calls (failed ones too), and
-  // whether an armed fault fired, inside a listing or outside.
+  // Since ResetCounts: opens asked for, Write calls (failed ones too),
+  // whether an armed fault fired, inside a listing or outside, and whether
+  // a write's did.
   void ResetCounts();
   int opens() const { return opens_; }
   int writes() const { return writes_; }
   bool fired() const { return fired_; }
   bool firedInListing() const { return firedInListing_; }
+  bool writeFired() const { return writeFired_; }
   // Calls against the contracts since the folder was made: an access with no
   // file open, a read of a file opened for writing only or a write of one
   // opened for reading, an open while one is open, a seek before the start.
@@ -95,5 +97,6 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   int writes_ = 0;
   bool fired_ = false;
   bool firedInListing_ = false;
+  bool writeFired_ = false;
   int misuses_ = 0;
 };
