@@ -173,6 +173,8 @@ class Folder {
   // During the event: an armed fault fired outside a listing (where the
   // catalogue lists a file it cannot read all the same, with no stage).
   virtual bool fired() const { return false; }
+  // The fault that fired was a write's.
+  virtual bool writeFired() const { return false; }
   // -1 where they are not counted.
   virtual int opens() const { return -1; }
   virtual int writes() const { return -1; }
@@ -200,6 +202,7 @@ class InMemory final : public Folder {
   void BeginEvent() override { folder_.ResetCounts(); }
   void EndEvent() override { folder_.Disarm(); }
   bool fired() const override { return folder_.fired(); }
+  bool writeFired() const override { return folder_.writeFired(); }
   int opens() const override { return folder_.opens(); }
   int writes() const override { return folder_.writes(); }
   int misuses() const override { return folder_.misuses(); }
@@ -520,7 +523,9 @@ struct WriteEntry {
   bool member = false;
   int slot = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> fields;  // [begin, end) of each
-  std::vector<Bytes> halfUndone;  // what undos that failed part-way left
+  // A write, or an undo of it, stopped part-way: each byte of its fields
+  // may now hold its old value or its new one.
+  bool partial = false;
 };
 
 struct Verdict {
@@ -537,7 +542,7 @@ bool IsMemberField(int field) { return field >= static_cast<int>(NumberField::kM
 
 // What the sessions have reached: each message, and the cases the rules
 // are about.
-using Reached = std::map<std::string, long>;
+using Reached = std::set<std::string>;
 
 class Trial {
  public:
@@ -701,6 +706,8 @@ class Trial {
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     act.kind = static_cast<Kind>(kind);
+    // Without a save shown most events have nothing to act on.
+    if (target_.empty() && random_.Chance(40)) act.kind = Kind::kChooseSave;
     switch (act.kind) {
       case Kind::kChooseSave:
         act.a = RandomRow(session_->catalogue().count, kMaxSaveEntries);
@@ -738,13 +745,14 @@ class Trial {
     const bool io = folder_->failsOnRequest();
     // Aimed at the event that follows: the file it writes changed, or its
     // I/O failing part-way.
-    if ((writing || undoing) && random_.Chance(50)) {
+    if ((writing || undoing) && random_.Chance(55)) {
       const int roll = random_.Below(100);
-      if (io && roll < 40) {
+      if (io && roll < 45) {
+        // Mostly within the three fields of a basic undo, past its first.
         fault.kind = Kind::kFailWrite;
-        fault.a = random_.Between(1, undoing ? 6 : 16);
+        fault.a = undoing && random_.Chance(70) ? random_.Between(2, 3) : random_.Between(1, 16);
         fault.b = random_.Below(3);
-      } else if (io && roll < 55) {
+      } else if (io && roll < 60) {
         fault.kind = Kind::kFailRead;
         fault.a = random_.Between(1, 40);
       } else {
@@ -1254,6 +1262,7 @@ class Trial {
     WriteEntry entry;
     entry.member = member;
     entry.slot = memberBefore;
+    entry.partial = folder_->writeFired();
     const Bytes whole = member ? MemberWrite(seen, memberBefore, entry) : BasicWrite(seen, entry);
 
     bool refused = false;
@@ -1316,6 +1325,9 @@ class Trial {
     CheckReload(name, memberBefore);
   }
 
+  // An undo takes back the newest write of the file it names, and only
+  // while the file is as that write (or an undo of it that stopped
+  // part-way) left it.
   void Undo(bool answer) {
     if (prompter_.asks.size() != 1 || !IsUndoQuestion(prompter_.asks[0].id)) {
       problems_ << "  " << prompter_.asks.size() << " questions, expected an undo question\n";
@@ -1324,123 +1336,84 @@ class Trial {
     const Message question = prompter_.asks[0];
     const std::string name = question.file;
     if (!pending_.empty() && name != pending_) {
-      problems_ << "  the undo names " << Quote(name) << ", whose undo that failed part-way "
-                << Quote(pending_) << " must be finished first\n";
+      problems_ << "  the undo names " << Quote(name) << ", while the undo of " << Quote(pending_)
+                << " that stopped part-way is not finished\n";
     }
     if (!answer) {
       ExpectTells(0, {}, "");
       ExpectNoAccess();
       return;
     }
-    const std::string current = target_;
-    const int memberBefore = member_;
-    const auto it = tree_.find(name);
-    const bool exists = it != tree_.end();
-    const Node before = exists ? it->second : Node();
-
-    // The writes of that file the undo may take back: those the file is
-    // still as they left it (or as a failed undo of one left it).
-    std::vector<const WriteEntry*> candidates;
-    for (const WriteEntry& entry : log_) {
-      if (entry.file != name || !exists || before.folder) continue;
-      const bool asLeft =
-          entry.after == before.bytes || std::find(entry.halfUndone.begin(), entry.halfUndone.end(),
-                                                   before.bytes) != entry.halfUndone.end();
-      if (asLeft) candidates.push_back(&entry);
-    }
     const WriteEntry* newest = NewestWrite(name);
     if (newest == nullptr) {
       problems_ << "  the undo names " << Quote(name) << ", which was never written\n";
       return;
     }
+    const std::size_t index = static_cast<std::size_t>(newest - log_.data());
+    const WriteEntry write = *newest;
+    const std::string current = target_;
+    const int memberBefore = member_;
+    const auto it = tree_.find(name);
+    const bool exists = it != tree_.end() && !it->second.folder;
+    const Bytes before = exists ? it->second.bytes : Bytes();
+
     std::optional<MessageId> cause = Refusal(name, kUndoFailure, true);
-    if (!cause && candidates.empty()) cause = MessageId::kChangedSinceWritten;
-    const bool sure = std::find(candidates.begin(), candidates.end(), newest) != candidates.end();
+    const bool asLeft =
+        write.partial ? Between(before, write.before, write.after) : before == write.after;
+    if (!cause && !asLeft) cause = MessageId::kChangedSinceWritten;
+
+    const bool offered =
+        question.id == MessageId::kUndoQuestion ||
+        (question.id == MessageId::kUndoBasicQuestion
+             ? !write.member && question.numbers[0] == ref::ReadParty(write.before).search &&
+                   question.numbers[1] == ref::ReadParty(write.before).money &&
+                   question.numbers[2] == ref::ReadParty(write.before).partyLevel
+             : write.member && question.numbers[0] == write.slot + 1);
+    // Of a file that is gone nothing is left to take back; whether the
+    // session forgets its writes at once is its own affair.
+    if (!offered && exists) {
+      problems_ << "  the question " << MessageName(question.id) << " offers "
+                << question.numbers[0] << '/' << question.numbers[1] << '/' << question.numbers[2]
+                << ", not what the newest write of the file replaced\n";
+    }
 
     const Tree now = folder_->Contents();
     const auto found = now.find(name);
     const Bytes after = found == now.end() ? Bytes() : found->second.bytes;
     const bool fired = folder_->fired();
-    const WriteEntry* undone = nullptr;  // the write whose bytes came back
-    bool half = false;
-    if (exists && !before.folder) {
+    if (exists) {
       if (cause) {
-        if (after != before.bytes) {
-          problems_ << "  " << Quote(name)
-                    << " changed by a refused undo: " << FirstDifference(after, before.bytes)
-                    << '\n';
+        if (after != before) {
+          problems_ << "  " << Quote(name) << " changed by an undo that may not go ahead: "
+                    << FirstDifference(after, before) << '\n';
         }
-      } else {
-        for (const WriteEntry* entry : candidates) {
-          if (after == entry->before) undone = entry;  // the last is the newest
-        }
-        if (undone == nullptr && fired) {
-          for (const WriteEntry* entry : candidates) {
-            if (Between(after, before.bytes, entry->before)) half = true;
-          }
-        }
-        if (undone == nullptr && !half && after != before.bytes) {
-          problems_ << "  " << Quote(name) << " after the undo is neither as it was nor as "
-                    << "before a write; against the newest write's: "
-                    << FirstDifference(after, newest->before) << '\n';
-        } else if (sure && !fired && undone != newest) {
-          problems_ << "  " << Quote(name)
-                    << (after == before.bytes ? " left as it was" : " as before another write")
-                    << ", expected as before the newest write\n";
-        }
+      } else if (!fired && after != write.before) {
+        problems_ << "  " << Quote(name) << " after the undo, against the file before the write: "
+                  << FirstDifference(after, write.before) << '\n';
+      } else if (fired && !Between(after, before, write.before)) {
+        problems_ << "  " << Quote(name)
+                  << " after an undo that failed holds bytes it had neither before nor after\n";
       }
       tree_[name].bytes = after;
     }
 
-    // The question tells what comes back: of the write taken back, or of one
-    // of the file's writes when none was.
-    const auto offers = [&](const WriteEntry& entry) {
-      if (question.id == MessageId::kUndoBasicQuestion) {
-        const ref::PartyFields back = ref::ReadParty(entry.before);
-        return !entry.member && question.numbers[0] == back.search &&
-               question.numbers[1] == back.money && question.numbers[2] == back.partyLevel;
-      }
-      if (question.id == MessageId::kUndoQuestion) return true;
-      return entry.member && question.numbers[0] == entry.slot + 1;
-    };
-    const bool offered = undone != nullptr
-                             ? offers(*undone)
-                             : std::any_of(log_.begin(), log_.end(), [&](const WriteEntry& entry) {
-                                 return entry.file == name && offers(entry);
-                               });
-    if (!offered) {
-      problems_ << "  the question " << MessageName(question.id) << " offers "
-                << question.numbers[0] << '/' << question.numbers[1] << '/' << question.numbers[2]
-                << ", not what a write of the file replaced\n";
-    }
-
-    // What the session keeps of the write, as the test follows it.
     // Where a fault fired, the message tells whether the undo itself failed
-    // (its record stays, to be finished) or only the read after it.
-    const bool undoFailed = fired && !prompter_.tells.empty() &&
-                            (prompter_.tells[0].id == kUndoFailure.plain ||
-                             prompter_.tells[0].id == kUndoFailure.inUse ||
-                             prompter_.tells[0].id == kUndoFailure.readOnly ||
-                             prompter_.tells[0].id == kUndoFailure.denied);
-    if (undone != nullptr && !undoFailed) {
-      Reach(pending_ == name ? "an undo finished that had failed part-way" : "an undo");
-      const std::size_t keep = static_cast<std::size_t>(undone - log_.data());
-      std::vector<WriteEntry> kept;
-      for (std::size_t i = 0; i < log_.size(); ++i) {
-        if (i < keep || log_[i].file != name) kept.push_back(log_[i]);
-      }
-      log_ = std::move(kept);
+    // (then its write stays, to be finished) or only the read after it.
+    const auto said = [&](MessageId id) {
+      return !prompter_.tells.empty() && prompter_.tells[0].id == id;
+    };
+    const bool undoFailed = fired && (said(kUndoFailure.plain) || said(kUndoFailure.inUse) ||
+                                      said(kUndoFailure.readOnly) || said(kUndoFailure.denied));
+    if (!cause && !undoFailed && after == write.before) {
+      Reach(pending_ == name ? "an undo finished that had stopped part-way" : "an undo");
+      log_.erase(log_.begin() + static_cast<std::ptrdiff_t>(index));
       if (pending_ == name) pending_.clear();
-    } else if (half || undone != nullptr) {
-      for (WriteEntry& entry : log_) {
-        if (entry.file == name && after != entry.after &&
-            Between(after, before.bytes, entry.before)) {
-          entry.halfUndone.push_back(after);
-        }
-      }
-      if (after != before.bytes) Reach("an undo that failed part-way");
+    } else if (!cause && fired) {
+      if (folder_->writeFired()) log_[index].partial = true;
+      if (after != before) Reach("an undo that stopped part-way");
       pending_ = name;
-    } else if (cause == MessageId::kChangedSinceWritten) {
+    } else if (cause == MessageId::kChangedSinceWritten &&
+               (!fired || said(MessageId::kChangedSinceWritten))) {
       // The file is not the one written any more: its writes are gone.
       log_.erase(std::remove_if(log_.begin(), log_.end(),
                                 [&](const WriteEntry& entry) { return entry.file == name; }),
@@ -1448,15 +1421,13 @@ class Trial {
       if (pending_ == name) pending_.clear();
     }
 
+    // The undo's own failure tells; a read after it that fails then tells
+    // nothing more.
     const bool readBack = current.empty() || LoadFailure(current).empty();
-    const bool refusedAsChanged = !cause && !fired && undone == nullptr && !half && !sure;
-    const bool failed = cause || fired || !readBack || refusedAsChanged;
-    if (cause && !fired && readBack) {
+    if (cause && !fired) {
       ExpectTells(1, {*cause}, name);
-    } else if (refusedAsChanged && after == before.bytes) {
-      ExpectTells(1, {MessageId::kChangedSinceWritten}, name);
     } else {
-      ExpectTells(failed ? 1 : 0, {}, "");
+      ExpectTells(cause || fired || !readBack ? 1 : 0, {}, "");
     }
     if (current.empty()) {
       if (session_->currentSave() >= 0) problems_ << "  a save is current after the undo\n";
@@ -1657,7 +1628,7 @@ class Trial {
   }
 
   void Reach(const std::string& what) {
-    if (reached_ != nullptr) ++(*reached_)[what];
+    if (reached_ != nullptr) reached_->insert(what);
   }
 
   std::uint32_t seed_;
@@ -1732,11 +1703,17 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
   for (unsigned long i = 0; i < sessions; ++i) {
     const std::uint32_t seed = static_cast<std::uint32_t>(firstSeed + i);
     std::vector<Act> acts;
-    Trial trial(seed, &reached);
-    Verdict verdict = trial.Play(acts, true, static_cast<int>(steps));
+    Verdict verdict;
+    bool real = false;
+    {
+      // Gone before the replays, with its folder and its holder.
+      Trial trial(seed, &reached);
+      verdict = trial.Play(acts, true, static_cast<int>(steps));
+      real = trial.real();
+    }
     if (verdict.problem.empty()) continue;
     std::ostringstream report;
-    report << "seed " << seed << " (" << (trial.real() ? "real files" : "in memory") << "), step "
+    report << "seed " << seed << " (" << (real ? "real files" : "in memory") << "), step "
            << verdict.at << ": " << Describe(acts[verdict.at]) << '\n'
            << verdict.problem;
     acts.resize(verdict.at + 1);
@@ -1748,7 +1725,38 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
     ADD_FAILURE() << report.str();
     return;
   }
-  for (const auto& r : reached) std::printf("%8ld %s\n", r.second, r.first.c_str());
+  // The fixed run must reach every message and every case the rules are
+  // about, or it would pass while checking less than it claims.
+  if (firstSeed != 1 || sessions < kDefaultSessions || steps < kDefaultSteps) return;
+  static const MessageId kMessages[] = {MessageId::kChooseSave,
+                                        MessageId::kChooseMember,
+                                        MessageId::kRefusedCharacter,
+                                        MessageId::kWriteQuestion,
+                                        MessageId::kCannotRead,
+                                        MessageId::kCannotReadInUse,
+                                        MessageId::kCannotReadReadOnly,
+                                        MessageId::kCannotReadDenied,
+                                        MessageId::kCannotWrite,
+                                        MessageId::kCannotWriteInUse,
+                                        MessageId::kCannotWriteReadOnly,
+                                        MessageId::kCannotWriteDenied,
+                                        MessageId::kChangedSinceShown,
+                                        MessageId::kCannotUndo,
+                                        MessageId::kCannotUndoInUse,
+                                        MessageId::kCannotUndoReadOnly,
+                                        MessageId::kCannotUndoDenied,
+                                        MessageId::kChangedSinceWritten,
+                                        MessageId::kUndoBasicQuestion,
+                                        MessageId::kUndoMemberQuestion,
+                                        MessageId::kUndoMemberStageQuestion};
+  for (MessageId id : kMessages) {
+    EXPECT_TRUE(reached.count(MessageName(id))) << "no session showed " << MessageName(id);
+  }
+  for (const char* what :
+       {"a basic write", "a member write", "a write that failed part-way", "an undo",
+        "an undo that stopped part-way", "an undo finished that had stopped part-way"}) {
+    EXPECT_TRUE(reached.count(what)) << "no session had " << what;
+  }
 }
 
 }  // namespace
