@@ -9,10 +9,12 @@
 //   - a write changes only its target's fields, to the values shown after
 //     limits, and only while the file is as the panels were loaded from it;
 //     else it changes nothing and says so once;
-//   - an undo leaves the file as it was before that write, or unchanged; one
-//     that failed half-way is finished by the next;
+//   - an undo takes back the newest write of the file it names: it leaves the
+//     file as it was before that write, or unchanged; one that stopped
+//     part-way is finished by the next;
 //   - nothing else changes a byte, makes a file or changes a length, and
-//     every failure shows exactly one message.
+//     every failure shows exactly one message (a refused character tells of
+//     the pick, on top).
 //
 // Three sessions in four run on a MemoryFolder, which also fails reads and
 // writes; the fourth on real files in a temporary folder through CFile and
@@ -548,7 +550,7 @@ class Trial {
  public:
   // reached, when not null, gathers what the session reaches.
   Trial(std::uint32_t seed, Reached* reached)
-      : seed_(seed), random_(seed), real_(seed % 4 == 0), reached_(reached) {}
+      : random_(seed), real_(seed % 4 == 0), reached_(reached) {}
 
   bool real() const { return real_; }
 
@@ -1194,10 +1196,11 @@ class Trial {
     if (attribute >= 0 && attribute < 6) {
       put(o + kAtAttribute, {static_cast<std::uint8_t>(attribute + 1)});
     }
-    const auto typed = [&](NumberField field, int held) {
+    // A text without a number keeps what the slot held.
+    const auto typed = [&](NumberField field, int kept) {
       const ValueRange& range = kRanges[static_cast<int>(field)];
       return static_cast<std::uint8_t>(
-          ref::Typed(ExpectedText(static_cast<int>(field)).c_str(), held, range.low, range.high));
+          ref::Typed(ExpectedText(static_cast<int>(field)).c_str(), kept, range.low, range.high));
     };
     put(o + kAtLevel, {typed(NumberField::kMemberLevel, held.level)});
     put(o + kAtMovement, {typed(NumberField::kMovement, held.movement)});
@@ -1631,7 +1634,6 @@ class Trial {
     if (reached_ != nullptr) reached_->insert(what);
   }
 
-  std::uint32_t seed_;
   Random random_;
   bool real_;
   Reached* reached_;
