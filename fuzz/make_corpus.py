@@ -56,10 +56,10 @@ def party_file(size=2048, members=4, stage=5):
     return bytes(data)
 
 
-def setup(names, crowd=False, open_fails=0, in_use=0, length=0, seek=0, read=0, short=0,
-          write=0):
+def setup(names, crowd=False, open_fails=0, in_use=0, refused=0, length=0, seek=0, read=0,
+          short=0, write=0):
     return (bytes([names | (0x80 if crowd else 0)]) + struct.pack("<I", open_fails) +
-            bytes([in_use, length, seek, read, short, write]))
+            bytes([in_use, refused, length, seek, read, short, write]))
 
 
 def names(*listed):
@@ -116,6 +116,9 @@ SEEDS = {
         signed(8, 2) + names(b"party001.dat", b"", b"party003.dat") + party_file(),
         "short_file": setup(1) + signed(3, 0) + names(b"party001.dat") +
         party_file(AT["size"] - 1),
+        # Opens 1 to 3 fail: missing, read-only (a read still opens), refused.
+        "refused": setup(2, open_fails=0b1110, in_use=0b1000, refused=0b1100) + signed(1, 1) +
+        names(b"party001.dat", b"party002.dat") + party_file(),
         "crowd_long_name": setup(1, crowd=True, length=5) + signed(9, -1) + names(b"*abcd") +
         party_file(members=9, stage=30),
     },
@@ -125,6 +128,9 @@ SEEDS = {
         "write_faults": setup(2, write=3, seek=12, open_fails=0b100) +
         names(b"party001.dat", b"party002.dat") + bytes([len(EDITS)]) + b"".join(EDITS) +
         party_file(),
+        # Opens 1 to 4 fail: missing, in use, read-only, refused.
+        "refused": setup(1, open_fails=0b11110, in_use=0b10100, refused=0b11000) +
+        names(b"party001.dat") + bytes([len(EDITS)]) + b"".join(EDITS) + party_file(),
         "short_file": setup(1) + names(b"party001.dat") + bytes([3]) + EDITS[3] + EDITS[4] +
         EDITS[5] + party_file(1000),
     },

@@ -25,6 +25,7 @@ FuzzSetup ReadSetup(ByteReader& in) {
   setup.crowd = (names & 0x80) != 0;
   setup.faults.openFails = in.Word();
   setup.faults.inUse = in.Byte();
+  setup.faults.refused = in.Byte();
   setup.faults.failLengthAt = in.Byte();
   setup.faults.failSeekAt = in.Byte();
   setup.faults.failReadAt = in.Byte();
@@ -67,7 +68,15 @@ OpenStatus MemoryFile::Open(const char* name, OpenMode mode) {
   const int n = opens_++;
   OpenStatus status = OpenStatus::kOk;
   if ((faults_.openFails >> (n % 32)) & 1) {
-    status = (faults_.inUse >> (n % 8)) & 1 ? OpenStatus::kInUse : OpenStatus::kFailed;
+    const bool inUse = (faults_.inUse >> (n % 8)) & 1;
+    const bool refused = (faults_.refused >> (n % 8)) & 1;
+    if (!refused) {
+      status = inUse ? OpenStatus::kInUse : OpenStatus::kFailed;
+    } else if (inUse) {
+      status = OpenStatus::kAccessDenied;
+    } else if (mode != OpenMode::kRead) {
+      status = OpenStatus::kReadOnly;
+    }
   }
   sessions_.push_back({name, mode, status});
   open_ = status == OpenStatus::kOk;

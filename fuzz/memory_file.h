@@ -36,7 +36,12 @@ class ByteReader {
 // Which calls fail. Counters run over the whole input, from 1; 0 is never.
 struct FaultScript {
   std::uint32_t openFails = 0;  // bit n % 32: the n-th open (from 0) fails
-  std::uint8_t inUse = 0;       // bit n % 8: such a failed open reports kInUse
+  // Bit n % 8 of each says why such an open fails: neither, the file is
+  // missing (kFailed); inUse, another program holds it; refused, it is
+  // marked read-only (kReadOnly for a write mode; then a read opens); both,
+  // the system refuses it (kAccessDenied).
+  std::uint8_t inUse = 0;
+  std::uint8_t refused = 0;
   std::uint8_t failLengthAt = 0;
   std::uint8_t failSeekAt = 0;
   std::uint8_t failReadAt = 0;   // delivers -1
@@ -44,7 +49,7 @@ struct FaultScript {
   std::uint8_t failWriteAt = 0;  // writes half the bytes, then reports failure
 };
 
-// The header that both party harnesses start with: 11 bytes.
+// The header that both party harnesses start with: 12 bytes.
 struct FuzzSetup {
   FaultScript faults;
   int names = 0;       // how many names the input holds, 0..7

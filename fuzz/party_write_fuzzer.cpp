@@ -2,7 +2,7 @@
 // answers from the input: a write must store exactly its limited values at
 // its own offsets, never touch another byte and never lengthen the file.
 //
-// Input: the 11-byte setup of memory_file.h (names, faults), the names, an
+// Input: the 12-byte setup of memory_file.h (names, faults), the names, an
 // operation count byte (modulo 13), the operations, and the rest is the party
 // file. An operation: a kind byte (modulo 7), then
 //   0 ReadBasicData  entry

@@ -35,8 +35,18 @@ const Session* OnlySession(const MemoryFile& file, const char* name, OpenMode mo
 
 Outcome ExpectedOutcome(const Session* session, std::size_t size) {
   if (session == nullptr) return Outcome::kOpenFailed;
-  if (session->status == OpenStatus::kInUse) return Outcome::kInUse;
-  if (session->status == OpenStatus::kFailed) return Outcome::kOpenFailed;
+  switch (session->status) {
+    case OpenStatus::kInUse:
+      return Outcome::kInUse;
+    case OpenStatus::kReadOnly:
+      return Outcome::kReadOnly;
+    case OpenStatus::kAccessDenied:
+      return Outcome::kAccessDenied;
+    case OpenStatus::kFailed:
+      return Outcome::kOpenFailed;
+    case OpenStatus::kOk:
+      break;
+  }
   if (session->lengthFailed) return Outcome::kIoFailed;
   if (size < ref::kLayoutSize) return Outcome::kTooShort;
   if (session->faulted) return Outcome::kIoFailed;

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -36,16 +35,13 @@
 #include "save/roster.h"
 #include "test_support.h"
 #include "testsupport/expected_names.h"
+#include "testsupport/file_holder.h"
 #include "testsupport/reference.h"
 #include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -142,32 +138,6 @@ class Random {
   std::mt19937 engine_;
 };
 
-// The check after every step reads every party file: in as few calls as can be.
-Bytes FileContent(const std::string& name) {
-  Bytes bytes;
-#ifdef _WIN32
-  // Straight to the platform: under Wine each C run-time call costs a trip to its server.
-  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return bytes;
-  // The files are smaller than the buffer: one read brings all, a short one ends it.
-  char buffer[8192];
-  DWORD got = 0;
-  while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (got < sizeof buffer) break;
-  }
-  ::CloseHandle(handle);
-#else
-  std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) return bytes;
-  bytes.resize(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-#endif
-  return bytes;
-}
-
 void SetRow(char* row, const std::string& text) {
   std::memset(row, 0, kVocabularyRowSize);
   std::memcpy(row, text.data(), text.size());
@@ -179,60 +149,6 @@ struct Entry {
   bool folder = false;
   bool listed = true;  // matches the party file pattern
   Bytes bytes;         // what the file must hold
-};
-
-// Another program holding a file open without sharing, as the running game does.
-class Holder {
- public:
-  Holder() = default;
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  ~Holder() { Release(); }
-
-#ifdef _WIN32
-  bool Hold(const char* name) {
-    handle_ = ::CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-    return handle_ != INVALID_HANDLE_VALUE;
-  }
-  void Release() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-  // Nobody else may open the file now, so its bytes come through this handle.
-  Bytes Read(const std::string&) const {
-    LARGE_INTEGER start;
-    start.QuadPart = 0;
-    Bytes bytes;
-    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    return bytes;
-  }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-#else
-  // The lock that CFile takes stands in for share mode 0 here.
-  bool Hold(const char* name) {
-    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-    Release();
-    return false;
-  }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // The lock binds only those who ask for it.
-  Bytes Read(const std::string& name) const { return FileContent(name); }
-
- private:
-  int fd_ = -1;
-#endif
 };
 
 // Which ProbeFile, if any, an operation goes through, and its fault.
@@ -1097,7 +1013,7 @@ class Session {
   std::string missing_;
   Listed listing_;
   int held_ = -1;
-  Holder holder_;
+  FileHolder holder_;
   CFile cfile_;
   PlatformDirectoryLister lister_;
   std::unique_ptr<HeldState> actual_;

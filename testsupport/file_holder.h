@@ -1,0 +1,34 @@
+// Another program that holds a file open without sharing, as the running
+// game holds its save, and a way to read a file whole that works while one
+// is held.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A file's bytes in as few calls as can be (the checks after every step of
+// the session tests read every file); empty when it cannot be opened.
+std::vector<std::uint8_t> FileContent(const std::string& name);
+
+class FileHolder {
+ public:
+  FileHolder() = default;
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  ~FileHolder() { Release(); }
+
+  // False when the file could not be taken; then nothing is held.
+  bool Hold(const char* name);
+  void Release();
+  bool holding() const;
+  // The held file's bytes: on Windows nobody else may open it now.
+  std::vector<std::uint8_t> Read(const std::string& name) const;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+#else
+  int fd_ = -1;
+#endif
+};

@@ -1,0 +1,203 @@
+#include "testsupport/memory_folder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Matches(const std::string& pattern, const std::string& name) {
+  if (pattern.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && Folded(pattern[i]) != Folded(name[i])) return false;
+  }
+  return true;
+}
+
+// strcasecmp in the C locale, then the bytes: the POSIX lister's order.
+bool ListedBefore(const std::string& a, const std::string& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(Folded(a[i]));
+    const unsigned char y = static_cast<unsigned char>(Folded(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+}  // namespace
+
+void MemoryFolder::PutFile(const std::string& name, Bytes bytes) {
+  Node& node = nodes_[name];
+  node = Node();
+  node.bytes = std::move(bytes);
+}
+
+void MemoryFolder::PutFolder(const std::string& name) {
+  Node& node = nodes_[name];
+  node = Node();
+  node.folder = true;
+}
+
+void MemoryFolder::Remove(const std::string& name) { nodes_.erase(name); }
+
+void MemoryFolder::SetLock(const std::string& name, Lock lock) {
+  const auto it = nodes_.find(name);
+  if (it != nodes_.end() && !it->second.folder) it->second.lock = lock;
+}
+
+const MemoryFolder::Bytes* MemoryFolder::File(const std::string& name) const {
+  const auto it = nodes_.find(name);
+  return it == nodes_.end() || it->second.folder ? nullptr : &it->second.bytes;
+}
+
+bool MemoryFolder::IsFolder(const std::string& name) const {
+  const auto it = nodes_.find(name);
+  return it != nodes_.end() && it->second.folder;
+}
+
+std::vector<std::string> MemoryFolder::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : nodes_) names.push_back(entry.first);
+  return names;
+}
+
+void MemoryFolder::FailRead(int n) { readCountdown_ = n > 0 ? n : 0; }
+
+void MemoryFolder::FailWrite(int n, std::size_t part) {
+  writeCountdown_ = n > 0 ? n : 0;
+  writePart_ = part;
+}
+
+void MemoryFolder::Disarm() {
+  readCountdown_ = 0;
+  writeCountdown_ = 0;
+}
+
+void MemoryFolder::ResetCounts() {
+  opens_ = 0;
+  writes_ = 0;
+  fired_ = false;
+  firedInListing_ = false;
+  writeFired_ = false;
+}
+
+void MemoryFolder::Fire() {
+  if (listing_) {
+    firedInListing_ = true;
+  } else {
+    fired_ = true;
+  }
+}
+
+MemoryFolder::Bytes* MemoryFolder::OpenBytes() {
+  const auto it = nodes_.find(openName_);
+  return it == nodes_.end() || it->second.folder ? nullptr : &it->second.bytes;
+}
+
+OpenStatus MemoryFolder::Open(const char* name, OpenMode mode) {
+  ++opens_;
+  if (open_) {
+    ++misuses_;
+    open_ = false;
+  }
+  if (name == nullptr) {
+    ++misuses_;
+    return OpenStatus::kFailed;
+  }
+  const auto it = nodes_.find(name);
+  if (it == nodes_.end() || it->second.folder) return OpenStatus::kFailed;
+  switch (it->second.lock) {
+    case Lock::kInUse:
+      return OpenStatus::kInUse;
+    case Lock::kAccessDenied:
+      return OpenStatus::kAccessDenied;
+    case Lock::kReadOnly:
+      if (mode != OpenMode::kRead) return OpenStatus::kReadOnly;
+      break;
+    case Lock::kNone:
+      break;
+  }
+  open_ = true;
+  openName_ = name;
+  mode_ = mode;
+  position_ = 0;
+  return OpenStatus::kOk;
+}
+
+std::int64_t MemoryFolder::Length() {
+  const Bytes* bytes = open_ ? OpenBytes() : nullptr;
+  if (bytes == nullptr) {
+    ++misuses_;
+    return -1;
+  }
+  return static_cast<std::int64_t>(bytes->size());
+}
+
+bool MemoryFolder::Seek(std::int64_t offset) {
+  if (!open_ || offset < 0) {
+    ++misuses_;
+    return false;
+  }
+  position_ = offset;
+  return true;
+}
+
+std::int64_t MemoryFolder::Read(void* buffer, std::size_t size) {
+  const Bytes* bytes = open_ ? OpenBytes() : nullptr;
+  if (bytes == nullptr || mode_ == OpenMode::kWrite) {
+    ++misuses_;
+    return -1;
+  }
+  if (readCountdown_ > 0 && --readCountdown_ == 0) {
+    Fire();
+    return -1;
+  }
+  const std::int64_t end = static_cast<std::int64_t>(bytes->size());
+  std::size_t count = position_ < end ? static_cast<std::size_t>(end - position_) : 0;
+  if (count > size) count = size;
+  if (count > 0) std::memcpy(buffer, bytes->data() + position_, count);
+  position_ += static_cast<std::int64_t>(count);
+  return static_cast<std::int64_t>(count);
+}
+
+bool MemoryFolder::Write(const void* buffer, std::size_t size) {
+  ++writes_;
+  Bytes* bytes = open_ ? OpenBytes() : nullptr;
+  if (bytes == nullptr || mode_ == OpenMode::kRead) {
+    ++misuses_;
+    return false;
+  }
+  std::size_t count = size;
+  bool complete = true;
+  if (writeCountdown_ > 0 && --writeCountdown_ == 0) {
+    Fire();
+    writeFired_ = true;
+    count = size == 0 ? 0 : std::min(writePart_, size - 1);
+    complete = false;
+  }
+  if (count > 0) {
+    // Written behind the end, the file grows as a real one would.
+    const std::size_t end = static_cast<std::size_t>(position_) + count;
+    if (end > bytes->size()) bytes->resize(end, 0);
+    std::memcpy(bytes->data() + position_, buffer, count);
+    position_ += static_cast<std::int64_t>(count);
+  }
+  return complete;
+}
+
+void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
+  std::vector<std::string> names;
+  for (const auto& entry : nodes_) {
+    if (Matches(pattern, entry.first)) names.push_back(entry.first);
+  }
+  std::sort(names.begin(), names.end(), ListedBefore);
+  // The catalogue reads each file while the search is open.
+  listing_ = true;
+  for (const std::string& name : names) {
+    if (!visitor.Visit(name.c_str())) break;
+  }
+  listing_ = false;
+}

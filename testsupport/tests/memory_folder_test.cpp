@@ -1,0 +1,108 @@
+// The in-memory folder against what the tests take it for: the real POSIX
+// lister's matches and order, and faults that leave exactly the bytes they
+// are said to.
+#include "testsupport/memory_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "save/directory.h"
+#include "testsupport/temp_folder.h"
+
+namespace {
+
+class Names final : public DirectoryLister::Visitor {
+ public:
+  bool Visit(const char* name) override {
+    names.push_back(name);
+    return true;
+  }
+  std::vector<std::string> names;
+};
+
+// Reads one byte of each listed file while the search is open, as the
+// catalogue does.
+class Reader final : public DirectoryLister::Visitor {
+ public:
+  explicit Reader(FileAccess& file) : file_(file) {}
+  bool Visit(const char* name) override {
+    std::uint8_t byte = 0;
+    if (file_.Open(name, OpenMode::kRead) == OpenStatus::kOk) {
+      file_.Read(&byte, 1);
+      file_.Close();
+    }
+    return true;
+  }
+
+ private:
+  FileAccess& file_;
+};
+
+TEST(MemoryFolderTest, ListsWhatThePosixListerListsInItsOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' own search matches short names and orders as it likes";
+#else
+  const std::vector<std::string> files = {"party001.dat",  "PARTY001.DAT", "Party003.Dat",
+                                          "party_01.dat",  "PARTY_02.DAT", "partyabc.dat",
+                                          "PARTYABD.DAT",  "party01.dat",  "party0001.dat",
+                                          "xparty001.dat", "party001.txt", "party\x82\xa0X.dat"};
+  TempWorkingFolder real("yrrn-listing");
+  MemoryFolder memory;
+  for (const std::string& name : files) {
+    real.WriteFile(name, "x");
+    memory.PutFile(name, {1});
+  }
+  real.MakeFolder("party009.dat");
+  memory.PutFolder("party009.dat");
+
+  Names fromDisk, fromMemory;
+  PlatformDirectoryLister().ForEachMatch("party???.dat", fromDisk);
+  memory.ForEachMatch("party???.dat", fromMemory);
+  EXPECT_EQ(fromMemory.names, fromDisk.names);
+  EXPECT_EQ(fromMemory.names.size(), 9u);
+#endif
+}
+
+TEST(MemoryFolderTest, AFailingWriteLeavesItsFirstBytesAndFailsOnce) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", std::vector<std::uint8_t>(8, 0));
+  folder.FailWrite(2, 2);
+  ASSERT_EQ(folder.Open("party001.dat", OpenMode::kWrite), OpenStatus::kOk);
+  const std::uint8_t one[] = {1};
+  const std::uint8_t four[] = {2, 3, 4, 5};
+  EXPECT_TRUE(folder.Seek(0) && folder.Write(one, sizeof one));
+  EXPECT_FALSE(folder.Seek(2) && folder.Write(four, sizeof four));
+  EXPECT_TRUE(folder.writeFired());
+  EXPECT_TRUE(folder.Seek(7) && folder.Write(one, sizeof one));
+  folder.Close();
+  EXPECT_EQ(*folder.File("party001.dat"), (std::vector<std::uint8_t>{1, 0, 2, 3, 0, 0, 0, 1}));
+  EXPECT_EQ(folder.writes(), 3);
+  EXPECT_EQ(folder.misuses(), 0);
+}
+
+TEST(MemoryFolderTest, TellsAReadFaultInsideASearchFromOneOutside) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", {7});
+  folder.PutFile("party002.dat", {8});
+  Reader reader(folder);
+  folder.FailRead(2);
+  folder.ForEachMatch("party???.dat", reader);
+  EXPECT_TRUE(folder.firedInListing());
+  EXPECT_FALSE(folder.fired());
+
+  folder.ResetCounts();
+  folder.FailRead(1);
+  std::uint8_t byte = 0;
+  ASSERT_EQ(folder.Open("party002.dat", OpenMode::kRead), OpenStatus::kOk);
+  EXPECT_EQ(folder.Read(&byte, 1), -1);
+  EXPECT_EQ(folder.Read(&byte, 1), 1);
+  folder.Close();
+  EXPECT_EQ(byte, 8);
+  EXPECT_TRUE(folder.fired());
+  EXPECT_FALSE(folder.firedInListing());
+}
+
+}  // namespace
