@@ -2,15 +2,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool Matches(const std::string& pattern, const std::string& name) {
-  if (pattern.size() != name.size()) return false;
+// The name's characters: a Shift-JIS lead byte and its trail are one.
+std::vector<std::string> Characters(const std::string& name) {
+  std::vector<std::string> characters;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (pattern[i] != '?' && Folded(pattern[i]) != Folded(name[i])) return false;
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    const std::size_t width = lead && i + 1 < name.size() ? 2 : 1;
+    characters.push_back(name.substr(i, width));
+    i += width - 1;
+  }
+  return characters;
+}
+
+// Patterns here are ASCII: each '?' stands for one character of the name.
+bool Matches(const std::string& pattern, const std::string& name) {
+  const std::vector<std::string> characters = Characters(name);
+  if (pattern.size() != characters.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '?') continue;
+    if (characters[i].size() != 1 || Folded(pattern[i]) != Folded(characters[i][0])) return false;
   }
   return true;
 }

@@ -45,10 +45,10 @@ TEST(MemoryFolderTest, ListsWhatThePosixListerListsInItsOrder) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows' own search matches short names and orders as it likes";
 #else
-  const std::vector<std::string> files = {"party001.dat",  "PARTY001.DAT", "Party003.Dat",
-                                          "party_01.dat",  "PARTY_02.DAT", "partyabc.dat",
-                                          "PARTYABD.DAT",  "party01.dat",  "party0001.dat",
-                                          "xparty001.dat", "party001.txt", "party\x82\xa0X.dat"};
+  const std::vector<std::string> files = {
+      "party001.dat", "PARTY001.DAT",        "Party003.Dat",      "party_01.dat",  "PARTY_02.DAT",
+      "partyabc.dat", "PARTYABD.DAT",        "party01.dat",       "party0001.dat", "xparty001.dat",
+      "party001.txt", "party\x82\xa0XY.dat", "party\x82\xa0X.dat"};
   TempWorkingFolder real("yrrn-listing");
   MemoryFolder memory;
   for (const std::string& name : files) {
