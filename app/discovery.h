@@ -1,12 +1,12 @@
 // Finding the game folder at start-up and entering its save folder.
 #pragma once
 
-#include <cstddef>
-
-inline constexpr std::size_t kPathBufferSize = 512;
 inline constexpr char kGameExecutable[] = "vERtKA.exe";
+inline constexpr char kSaveFolder[] = "save";
 
-// The five platform operations discovery uses, and nothing else.
+// The platform operations discovery uses, and nothing else. Paths never
+// pass through here: the platform keeps them as the system gives them, so
+// that a folder of any name can be entered.
 class StartupPlatform {
  public:
   virtual ~StartupPlatform() = default;
@@ -14,19 +14,17 @@ class StartupPlatform {
   virtual bool EntryExists(const char* name) = 0;
   // A Yes/No message box; true unless the answer was No.
   virtual bool AskYesNo(const char* question) = 0;
-  // The shell's folder browser; false when cancelled, else the chosen
-  // folder's path in path (NUL-terminated, truncated to size).
-  virtual bool BrowseForFolder(const char* title, char* path, std::size_t size) = 0;
-  virtual bool SetCurrentDir(const char* path) = 0;
-  // False when the path does not fit into size bytes with its NUL.
-  virtual bool GetCurrentDir(char* path, std::size_t size) = 0;
+  // The shell's folder browser: false when cancelled; else true, with the
+  // chosen folder made the current directory if it can be entered.
+  virtual bool ChooseFolder(const char* title) = 0;
+  // Makes the folder of this name in the current directory current; false
+  // when it cannot be entered.
+  virtual bool EnterFolder(const char* name) = 0;
   // Ends the process at once.
   virtual void Exit(int status) = 0;
 };
 
 // Returns with the save folder (or, without one, the game folder) as the
-// current directory and saveDir holding "<game folder>\save\", or ends the
-// process with status 3 when the player declines to look for the game.
-// A game folder path too long for the buffer leaves saveDir empty and the
-// game folder current.
-void DiscoverGameFolder(StartupPlatform& platform, char (&saveDir)[kPathBufferSize]);
+// current directory, or ends the process with status 3 when the player
+// declines to look for the game.
+void DiscoverGameFolder(StartupPlatform& platform);

@@ -40,26 +40,19 @@ class FakePlatform : public StartupPlatform {
     answers.pop_front();
     return yes;
   }
-  bool BrowseForFolder(const char* title, char* path, std::size_t size) override {
+  bool ChooseFolder(const char* title) override {
     titles.push_back(title);
     EXPECT_FALSE(picks.empty()) << "unexpected browser";
     std::string pick = picks.empty() ? "" : picks.front();
     if (!picks.empty()) picks.pop_front();
     if (pick.empty()) return false;
-    std::snprintf(path, size, "%s", pick.c_str());
+    if (folders.count(pick)) current = pick;
     return true;
   }
-  bool SetCurrentDir(const char* path) override {
-    std::string p = path;
-    // The save folder is named with a trailing separator.
-    if (p.size() > 3 && p.back() == '\\') p.pop_back();
-    if (!folders.count(p)) return false;
-    current = p;
-    return true;
-  }
-  bool GetCurrentDir(char* path, std::size_t size) override {
-    if (current.size() + 1 > size) return false;
-    std::memcpy(path, current.c_str(), current.size() + 1);
+  bool EnterFolder(const char* name) override {
+    const std::string folder = current + "\\" + name;
+    if (!folders.count(folder)) return false;
+    current = folder;
     return true;
   }
   void Exit(int status) override { throw ProcessExit{status}; }
@@ -67,7 +60,7 @@ class FakePlatform : public StartupPlatform {
   void AddGame(const std::string& folder, bool withSaveFolder = true) {
     folders.insert(folder);
     gameFolders.insert(folder);
-    if (withSaveFolder) folders.insert(folder + (folder.back() == '\\' ? "save" : "\\save"));
+    if (withSaveFolder) folders.insert(folder + "\\save");
   }
 };
 
@@ -75,9 +68,7 @@ TEST(DiscoverGameFolder, StartedInGameFolderEntersSaveFolderWithoutAsking) {
   FakePlatform platform;
   platform.current = "C:\\Game";
   platform.AddGame("C:\\Game");
-  char saveDir[kPathBufferSize];
-  DiscoverGameFolder(platform, saveDir);
-  EXPECT_STREQ(saveDir, "C:\\Game\\save\\");
+  DiscoverGameFolder(platform);
   EXPECT_EQ(platform.current, "C:\\Game\\save");
   EXPECT_TRUE(platform.questions.empty());
 }
@@ -85,9 +76,8 @@ TEST(DiscoverGameFolder, StartedInGameFolderEntersSaveFolderWithoutAsking) {
 TEST(DiscoverGameFolder, NoAtFirstQuestionEndsWithStatus3) {
   FakePlatform platform;
   platform.answers = {false};
-  char saveDir[kPathBufferSize];
   try {
-    DiscoverGameFolder(platform, saveDir);
+    DiscoverGameFolder(platform);
     FAIL() << "discovery returned";
   } catch (const ProcessExit& exit) {
     EXPECT_EQ(exit.status, 3);
@@ -101,8 +91,7 @@ TEST(DiscoverGameFolder, CancelledBrowserAsksAgainThenNoExits) {
   FakePlatform platform;
   platform.answers = {true, true, false};
   platform.picks = {"", ""};
-  char saveDir[kPathBufferSize];
-  EXPECT_THROW(DiscoverGameFolder(platform, saveDir), ProcessExit);
+  EXPECT_THROW(DiscoverGameFolder(platform), ProcessExit);
   EXPECT_EQ(platform.titles.size(), 2u);
   EXPECT_EQ(platform.questions.size(), 3u);
   EXPECT_EQ(platform.current, "C:\\somewhere");
@@ -114,11 +103,9 @@ TEST(DiscoverGameFolder, FolderWithoutGameStaysCurrentUntilTheGameIsPicked) {
   platform.AddGame("D:\\Games\\Vertica");
   platform.answers = {true, true};
   platform.picks = {"D:\\Other", "D:\\Games\\Vertica"};
-  char saveDir[kPathBufferSize];
-  DiscoverGameFolder(platform, saveDir);
+  DiscoverGameFolder(platform);
   EXPECT_EQ(platform.tested,
             (std::vector<std::string>{"C:\\somewhere", "D:\\Other", "D:\\Games\\Vertica"}));
-  EXPECT_STREQ(saveDir, "D:\\Games\\Vertica\\save\\");
   EXPECT_EQ(platform.current, "D:\\Games\\Vertica\\save");
   ASSERT_EQ(platform.questions.size(), 2u);
   EXPECT_EQ(platform.questions[0], Sjis(shown::kAskToSearch));
@@ -129,39 +116,8 @@ TEST(DiscoverGameFolder, GameFolderWithoutSaveFolderStaysCurrent) {
   FakePlatform platform;
   platform.current = "C:\\Game";
   platform.AddGame("C:\\Game", /*withSaveFolder=*/false);
-  char saveDir[kPathBufferSize];
-  DiscoverGameFolder(platform, saveDir);
-  EXPECT_STREQ(saveDir, "C:\\Game\\save\\");
+  DiscoverGameFolder(platform);
   EXPECT_EQ(platform.current, "C:\\Game");
-}
-
-TEST(DiscoverGameFolder, DriveRootGivesTwoSeparators) {
-  FakePlatform platform;
-  platform.current = "E:\\";
-  platform.AddGame("E:\\");
-  char saveDir[kPathBufferSize];
-  DiscoverGameFolder(platform, saveDir);
-  EXPECT_STREQ(saveDir, "E:\\\\save\\");
-}
-
-// The buffers hold 511 characters; "\save\" needs six of them.
-TEST(DiscoverGameFolder, PathTooLongForTheBuffersStaysInGameFolder) {
-  for (std::size_t length : {505u, 506u, 511u, 600u}) {
-    FakePlatform platform;
-    std::string game = "C:\\" + std::string(length - 3, 'g');
-    platform.current = game;
-    platform.AddGame(game);
-    char saveDir[kPathBufferSize];
-    std::memset(saveDir, 'x', sizeof saveDir);
-    DiscoverGameFolder(platform, saveDir);
-    if (length <= 505) {
-      EXPECT_EQ(std::string(saveDir), game + "\\save\\") << length;
-      EXPECT_EQ(platform.current, game + "\\save") << length;
-    } else {
-      EXPECT_STREQ(saveDir, "") << length;
-      EXPECT_EQ(platform.current, game) << length;
-    }
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/app_name.h"
 #include "framework/window.h"
+#include "win32/cp932.h"
 
 namespace {
 
@@ -13,22 +14,23 @@ CWinApp* g_app = nullptr;
 
 }  // namespace
 
-void AppNameFromModulePath(const char* path, char* name, std::size_t size) {
+void AppNameFromModulePath(const wchar_t* path, wchar_t* name, std::size_t size) {
   if (size == 0) return;
-  const char* start = path;
-  const char* dot = nullptr;
-  for (const char* p = path; *p != '\0'; p = ::CharNextA(p)) {
-    if (*p == '\\' || *p == '/') {
+  const wchar_t* start = path;
+  const wchar_t* dot = nullptr;
+  const wchar_t* p = path;
+  for (; *p != L'\0'; ++p) {
+    if (*p == L'\\' || *p == L'/') {
       start = p + 1;
       dot = nullptr;
-    } else if (*p == '.') {
+    } else if (*p == L'.') {
       dot = p;
     }
   }
-  std::size_t length = dot ? static_cast<std::size_t>(dot - start) : std::strlen(start);
+  std::size_t length = static_cast<std::size_t>((dot ? dot : p) - start);
   if (length > size - 1) length = size - 1;
-  std::memcpy(name, start, length);
-  name[length] = '\0';
+  std::memcpy(name, start, length * sizeof *name);
+  name[length] = L'\0';
 }
 
 CWinApp::CWinApp() { g_app = this; }
@@ -47,10 +49,10 @@ void AfxWinInit(HINSTANCE instance) {
   CWinApp* app = g_app;
   if (app == nullptr) return;
   app->m_hInstance = instance;
-  char path[MAX_PATH];
-  DWORD length = ::GetModuleFileNameA(instance, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) path[0] = '\0';
-  AppNameFromModulePath(path, app->m_szAppName, sizeof app->m_szAppName);
+  wchar_t path[MAX_PATH];
+  DWORD length = ::GetModuleFileNameW(instance, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) path[0] = L'\0';
+  AppNameFromModulePath(path, app->m_szAppName, MAX_PATH);
   app->m_pszAppName = app->m_szAppName;
 }
 
@@ -64,12 +66,18 @@ int AfxMessageBox(const char* text, UINT type) {
   if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
   CWnd* main = AfxGetMainWnd();
   HWND owner = main ? main->m_hWnd : nullptr;
-  return ::MessageBoxA(owner, text, g_app ? g_app->m_pszAppName : nullptr, type);
+  return ::MessageBoxW(owner, WideText(text).c_str(), g_app ? g_app->m_pszAppName : nullptr, type);
 }
 
 bool AfxLoadString(UINT id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
-  if (::LoadStringA(AfxGetInstanceHandle(), id, buffer, size) > 0) return true;
-  buffer[0] = '\0';
-  return false;
+  wchar_t text[kWideTextSize];
+  const int length =
+      ::LoadStringW(AfxGetInstanceHandle(), id, text, static_cast<int>(kWideTextSize));
+  if (length <= 0) {
+    buffer[0] = '\0';
+    return false;
+  }
+  ToSjis(text, length, buffer, static_cast<std::size_t>(size));
+  return true;
 }

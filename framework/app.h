@@ -18,23 +18,24 @@ class CWinApp : public CCmdTarget {
   // Base: 0. Called by the entry point after InitInstance; the process ends
   // with its result as the exit status.
   virtual int ExitInstance();
-  HICON LoadIcon(UINT id) const { return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(id)); }
+  HICON LoadIcon(UINT id) const { return ::LoadIconW(m_hInstance, MAKEINTRESOURCEW(id)); }
 
   // The standard help command; there is no help file, so it shows nothing.
   afx_msg void OnHelp();
 
   HINSTANCE m_hInstance = nullptr;
-  // The executable's file name without extension, once AfxWinInit has run.
-  const char* m_pszAppName = nullptr;
+  // The executable's file name without extension, once AfxWinInit has run:
+  // UTF-16 as the system gives it, so that any name shows whole.
+  const wchar_t* m_pszAppName = nullptr;
   CWnd* m_pMainWnd = nullptr;
 
  private:
-  char m_szAppName[MAX_PATH] = {};
+  wchar_t m_szAppName[MAX_PATH] = {};
   friend void AfxWinInit(HINSTANCE instance);
 };
 
 // What the entry point does before InitInstance: sets the application's
-// m_hInstance and m_pszAppName (from GetModuleFileNameA).
+// m_hInstance and m_pszAppName (from GetModuleFileNameW).
 void AfxWinInit(HINSTANCE instance);
 
 CWinApp* AfxGetApp();
@@ -45,6 +46,7 @@ inline void AfxEnableControlContainer() {}
 // Caption: the application's name. Exclamation icon when type names none.
 // Owner: the main window when it has a window.
 int AfxMessageBox(const char* text, UINT type = MB_OK);
-// String resource id of the application into buffer (truncated to size - 1
-// bytes); false, with an empty buffer, when the string is missing or empty.
+// String resource id of the application into buffer, in Shift-JIS (cut
+// before a character that does not fit into size bytes); false, with an
+// empty buffer, when the string is missing or empty.
 bool AfxLoadString(UINT id, char* buffer, int size);

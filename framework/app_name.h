@@ -5,6 +5,6 @@
 #include <cstddef>
 
 // Copies the path's last component without its extension (from the last '.')
-// into name, truncated to size - 1 bytes. Walks the path by characters of the
-// ANSI code page: a Shift-JIS trail byte may be 0x5C, the byte of '\'.
-void AppNameFromModulePath(const char* path, char* name, std::size_t size);
+// into name, truncated to size - 1 characters. The path is UTF-16, in which
+// no character but a separator has the unit of '\' or '/'.
+void AppNameFromModulePath(const wchar_t* path, wchar_t* name, std::size_t size);

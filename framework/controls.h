@@ -1,6 +1,6 @@
 // Wrappers of a dialog's controls, bound with DDX_Control: each member is
-// one message through CWnd::SendMessage. The only part of the layer that
-// needs the common controls.
+// one message through CWnd::SendMessage, its text in UTF-16. The only part
+// of the layer that needs the common controls.
 #pragma once
 
 #include <windows.h>
@@ -48,9 +48,7 @@ class CSpinButtonCtrl : public CWnd {
 class CComboBox : public CWnd {
  public:
   // Returns the new item's index, or CB_ERR / CB_ERRSPACE.
-  int AddString(const char* text) {
-    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-  }
+  int AddString(const char* text);
   int SetCurSel(int item) { return static_cast<int>(SendMessage(CB_SETCURSEL, item, 0)); }
   int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL, 0, 0)); }
 };

@@ -1,12 +1,14 @@
 // The program's own thin application and dialog layer over Win32: an
 // application object, a modal dialog with data exchange and message maps, and
-// control wrappers that are one message each. Every text is a narrow
-// Shift-JIS string; only the "A" functions are used. Nothing here allocates.
-// The one header the program includes; its parts stand in the headers below.
+// control wrappers that are one message each. Every text the program passes
+// is a narrow Shift-JIS string; the layer converts it with code page 932 and
+// calls the UTF-16 ("W") functions, so that it reads right whatever the
+// system's code page. Nothing here allocates. The one header the program
+// includes; its parts stand in the headers below.
 #pragma once
 
 #ifdef UNICODE
-#error "Yrrn uses the narrow (A) Win32 functions only; do not define UNICODE."
+#error "Texts are Shift-JIS and the layer names the W functions itself: do not define UNICODE."
 #endif
 
 #include "framework/app.h"          // CWinApp and the Afx functions

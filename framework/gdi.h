@@ -35,9 +35,12 @@ class CFont {
   ~CFont();
 
   // pointSize in tenths of a point; the height follows the DC's vertical
-  // resolution (the screen's without a DC). DEFAULT_CHARSET, every other
-  // attribute zero. A second call replaces (and deletes) the first font.
-  BOOL CreatePointFont(int pointSize, const char* faceName, CDC* dc = nullptr);
+  // resolution (the screen's without a DC). Every other attribute zero. A
+  // second call replaces (and deletes) the first font. The character set
+  // steers the choice where the face is missing: SHIFTJIS_CHARSET takes a
+  // face with Japanese glyphs.
+  BOOL CreatePointFont(int pointSize, const char* faceName, CDC* dc = nullptr,
+                       BYTE charSet = DEFAULT_CHARSET);
   void DeleteObject();
 
   HFONT m_hObject = nullptr;

@@ -58,7 +58,7 @@ template <auto F>
 INT_PTR Notify(CCmdTarget* target, const MSG& msg) {
   LRESULT result = 0;
   (Target<F>(target)->*F)(reinterpret_cast<NMHDR*>(msg.lParam), &result);
-  ::SetWindowLongPtrA(msg.hwnd, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrW(msg.hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
@@ -66,7 +66,7 @@ INT_PTR Notify(CCmdTarget* target, const MSG& msg) {
 template <auto F>
 INT_PTR Message(CCmdTarget* target, const MSG& msg) {
   const LRESULT result = (Target<F>(target)->*F)(msg.wParam, msg.lParam);
-  ::SetWindowLongPtrA(msg.hwnd, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrW(msg.hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 

@@ -1,13 +1,31 @@
 #include "framework/window.h"
 
+#include <cstring>
+
 #include "framework/app.h"
 #include "framework/gdi.h"
+#include "win32/cp932.h"
+
+BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
+  if (text == nullptr) return ::AppendMenuW(m_hMenu, flags, id, nullptr);
+  return ::AppendMenuW(m_hMenu, flags, id, WideText(text).c_str());
+}
 
 // ---------------------------------------------------------------------------
 // CWnd.
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
+
+void CWnd::SetWindowText(const char* text) { ::SetWindowTextW(m_hWnd, WideText(text).c_str()); }
+
+int CWnd::GetWindowText(char* buffer, int size) const {
+  if (size <= 0) return 0;
+  wchar_t text[kWideTextSize];
+  const int length = ::GetWindowTextW(m_hWnd, text, static_cast<int>(kWideTextSize));
+  ToSjis(text, length > 0 ? length : 0, buffer, static_cast<std::size_t>(size));
+  return static_cast<int>(std::strlen(buffer));
+}
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) {
   m_sysMenu.m_hMenu = ::GetSystemMenu(m_hWnd, revert);
@@ -25,7 +43,7 @@ LRESULT CWnd::Default() {
   // The dialog manager first offers the message to our dialog procedure
   // again; the flag makes it decline, so the manager's own processing runs.
   m_bInDefault = true;
-  LRESULT result = ::DefDlgProcA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  LRESULT result = ::DefDlgProcW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   m_bInDefault = false;
   return result;
 }
@@ -83,9 +101,12 @@ INT_PTR CDialog::DoModal() {
   const bool outermost = messageFilter == nullptr;
   if (outermost) {
     messageFilter =
-        ::SetWindowsHookExA(WH_MSGFILTER, &FilterMessage, nullptr, ::GetCurrentThreadId());
+        ::SetWindowsHookExW(WH_MSGFILTER, &FilterMessage, nullptr, ::GetCurrentThreadId());
   }
-  INT_PTR result = ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
+  // A Unicode dialog: the dialog manager creates the controls with the
+  // template's UTF-16 texts instead of converting them to the system's code
+  // page, which would turn every Japanese label into "?" elsewhere.
+  INT_PTR result = ::DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), owner,
                                      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   if (outermost && messageFilter != nullptr) {
     ::UnhookWindowsHookEx(messageFilter);
@@ -126,10 +147,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   CDialog* dialog;
   if (message == WM_INITDIALOG) {
     dialog = reinterpret_cast<CDialog*>(lParam);
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     dialog->m_hWnd = hwnd;
   } else {
-    dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+    dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
   }
   // Messages before WM_INITDIALOG (WM_SETFONT, ...) have no object yet.
   if (dialog == nullptr) return FALSE;
@@ -160,7 +181,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 
   dialog->m_pCurrentMsg = outer;
   if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     dialog->m_hWnd = nullptr;
   }
   return result;

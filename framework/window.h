@@ -1,4 +1,7 @@
-// Windows and modal dialogs with data exchange.
+// Windows and modal dialogs with data exchange. Texts are Shift-JIS; every
+// call goes to the W function with the text in UTF-16 (win32/cp932.h), and
+// the dialogs are Unicode windows, so that the system never reads the bytes
+// in its own code page.
 //
 // windows.h turns SendMessage, SetWindowText, GetWindowText, LoadIcon and
 // AppendMenu into their "A" names; the member functions of those names here
@@ -19,9 +22,7 @@ class CMenu {
   CMenu(const CMenu&) = delete;
   CMenu& operator=(const CMenu&) = delete;
 
-  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
-    return ::AppendMenuA(m_hMenu, flags, id, text);
-  }
+  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr);
   // Returns the item's previous state, or -1 when there is no such item.
   UINT EnableMenuItem(UINT id, UINT enable) { return ::EnableMenuItem(m_hMenu, id, enable); }
 
@@ -32,13 +33,15 @@ class CWnd : public CCmdTarget {
  public:
   CWnd() = default;
 
-  // The one way every wrapper talks to its window.
+  // The one way every wrapper talks to its window; a text in lParam is UTF-16.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
   }
 
-  void SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
-  int GetWindowText(char* buffer, int size) const { return ::GetWindowTextA(m_hWnd, buffer, size); }
+  void SetWindowText(const char* text);
+  // Copies the text, cut before a character that does not fit, into buffer
+  // and returns its length in bytes.
+  int GetWindowText(char* buffer, int size) const;
   BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
@@ -99,6 +102,8 @@ class CDialog : public CWnd {
   virtual void DoDataExchange(CDataExchange* dx);
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
   void EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+  // Dialog units of the template's font to pixels.
+  void MapDialogRect(RECT* rect) const { ::MapDialogRect(m_hWnd, rect); }
 
   // Base handlers that derived handlers may call for the default behaviour.
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);

@@ -1,20 +1,31 @@
 #include <windows.h>
 
-#include <cstring>
-
 #include "save/directory.h"
+#include "win32/cp932.h"
+
+namespace {
+
+bool IsDotEntry(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+}  // namespace
 
 void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(pattern, &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(WideText(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const char* name = found.cFileName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const wchar_t* wide = found.cFileName;
+    if (IsDotEntry(wide)) continue;
+    // As the rest of the program holds it: Shift-JIS, '?' for a character
+    // code page 932 lacks.
+    char name[2 * MAX_PATH];
+    ToSjis(wide, name, sizeof name);
     // The search also matches the 8.3 short name: "party001 - コピー.dat" is
     // found as PARTY0~1.DAT. Only the long name counts.
     if (!MatchesPattern(pattern, name)) continue;
     if (!visitor.Visit(name)) break;
-  } while (::FindNextFileA(search, &found));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "save/file.h"
+#include "win32/cp932.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ DWORD DesiredAccess(OpenMode mode) {
 
 // Only asked after a failed open: the attributes tell a read-only save
 // from a folder the player may not write to.
-FileState StateOf(const char* name) {
-  const DWORD attributes = ::GetFileAttributesA(name);
+FileState StateOf(const wchar_t* name) {
+  const DWORD attributes = ::GetFileAttributesW(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileState::kUnknown;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::kFolder;
   return (attributes & FILE_ATTRIBUTE_READONLY) ? FileState::kReadOnlyFile : FileState::kFile;
 }
 
-OpenStatus StatusAfterFailure(const char* name, OpenMode mode, DWORD error) {
+OpenStatus StatusAfterFailure(const wchar_t* name, OpenMode mode, DWORD error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
       return FailedOpenStatus(OpenError::kSharing, FileState::kUnknown, mode);
@@ -45,11 +46,19 @@ CFile::~CFile() { Close(); }
 
 OpenStatus CFile::Open(const char* name, OpenMode mode) {
   Close();
+  // The name is Shift-JIS, relative to the current folder, which the W
+  // functions keep whole whatever its characters. A name the directory
+  // search could not put into code page 932 holds '?', which no file name
+  // has: it fails to open rather than name another file.
+  const WideText wide(name);
   // Share mode 0: no one else may open the file while we hold it. OPEN_EXISTING
   // never creates or truncates; a folder fails to open without backup semantics.
-  HANDLE handle = ::CreateFileA(name, DesiredAccess(mode), 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(wide.c_str(), DesiredAccess(mode), 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return StatusAfterFailure(name, mode, ::GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return StatusAfterFailure(wide.c_str(), mode, error);
+  }
   handle_ = handle;
   return OpenStatus::kOk;
 }

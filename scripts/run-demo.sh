@@ -8,7 +8,10 @@
 # own: the script waits for the window, saves a screenshot, prints its path
 # and closes the window. Either way it ends with Yrrn.exe's exit status.
 #
-# YRRN_EXE: run this program instead of building Yrrn.exe.
+# YRRN_EXE: run this program instead of building Yrrn.exe. YRRN_LOCALE (a
+# UTF-8 locale that scripts/setup.sh made, default ja_JP.UTF-8) and YRRN_DPI
+# (the display's resolution, default 96, that is 100 %; 144 is 150 %): the
+# Windows that Yrrn runs on.
 set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
@@ -42,9 +45,11 @@ rm -rf "$game"
 "$YRRN_BUILD/native/tools/demo_saves" "$game"
 yrrn_log "demo game folder $game"
 
+YRRN_WINE_LANG=${YRRN_LOCALE:-ja_JP.UTF-8}
+dpi=${YRRN_DPI:-96}
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # The user's window manager handles the window.
-  yrrn_wine_prefix "$YRRN_BUILD/wine/demo" Y
+  yrrn_wine_prefix "$YRRN_BUILD/wine/demo" Y "$dpi"
   status=0
   (cd "$game" && yrrn_wine "$exe") || status=$?
   yrrn_log "Yrrn.exe ended with status $status"
@@ -52,7 +57,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 yrrn_start_xvfb
-yrrn_wine_prefix "$YRRN_BUILD/wine/demo"
+yrrn_wine_prefix "$YRRN_BUILD/wine/demo" N "$dpi"
 rm -f "$screenshot"
 status=0
 yrrn_show_window "$exe" "$game" "$screenshot" || status=$?

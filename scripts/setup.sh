@@ -2,12 +2,13 @@
 # The machine set-up, the one step that changes the machine; the commands
 # and the builds only use what it made. Installs every missing Debian
 # package (never asking), lets dpkg install i386 packages (wine32:i386) and
-# makes the locale ja_JP.UTF-8. Where the kernel runs no 32-bit x86 code, as
-# root, it makes it run through qemu-user: a new enough qemu-user-static
-# (from the release's backports suite when its own is too old), binfmt_misc
-# mounted, an i386 handler registered. Quick when all is there. Its last
-# line says what it changed. Exit status 1 when a package or the locale
-# could not be installed; 32-bit code that cannot be made to run is a note.
+# makes the locales ja_JP.UTF-8, en_US.UTF-8 and zh_CN.UTF-8. Where the
+# kernel runs no 32-bit x86 code, as root, it makes it run through
+# qemu-user: a new enough qemu-user-static (from the release's backports
+# suite when its own is too old), binfmt_misc mounted, an i386 handler
+# registered. Quick when all is there. Its last line says what it changed.
+# Exit status 1 when a package or a locale could not be installed; 32-bit
+# code that cannot be made to run is a note.
 #
 # Sourced (scripts/tests/debian_entry_test.sh), it only defines its functions.
 # shellcheck disable=SC2034 # YRRN_I386 and YRRN_I386_WHY belong to common.sh
@@ -21,7 +22,7 @@ YRRN_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools  # Windows build, windres
   g++-mingw-w64-i686 binutils-mingw-w64-i686  # the 32-bit Windows build
   wine wine64                              # runs Yrrn.exe and its tests
-  locales                                  # ja_JP.UTF-8, for Japanese file names under Wine
+  locales                                  # the tests' locales, for file names under Wine
   fonts-wine fonts-horai-umefont           # caption buttons; fonts of the template's metrics
   zip                                      # the release package
   xvfb x11-utils xdotool                   # a display of our own, xdpyinfo, window search
@@ -33,6 +34,8 @@ YRRN_PACKAGES=(
   libc-bin                                 # iconv for code page 932 resources
   coreutils findutils grep sed             # the scripts themselves
 )
+# The locales Wine runs the tests in.
+YRRN_LOCALES=(ja_JP.UTF-8 en_US.UTF-8 zh_CN.UTF-8)
 # What this run changed, for its last line.
 YRRN_CHANGED=()
 
@@ -280,14 +283,18 @@ yrrn_setup() {
     YRRN_CHANGED+=("installed $missing")
   fi
   # Wine turns Unix file names into Windows ones in the C library's locale:
-  # without ja_JP.UTF-8 every Japanese character of a path is lost.
-  if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-    "${as_root[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || {
-      echo "error: could not make the locale ja_JP.UTF-8 (run as root)" >&2
+  # without a UTF-8 locale every Japanese character of a path is lost. The
+  # tests run in Japanese, as on the game's own systems, and in two others
+  # whose code pages (1252, 936) read Shift-JIS bytes as other characters.
+  local name
+  for name in "${YRRN_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${name%.*}\.utf-\?8" && continue
+    "${as_root[@]}" localedef -i "${name%.*}" -f UTF-8 "$name" || {
+      echo "error: could not make the locale $name (run as root)" >&2
       return 1
     }
-    YRRN_CHANGED+=("made the locale ja_JP.UTF-8")
-  fi
+    YRRN_CHANGED+=("made the locale $name")
+  done
   if ! yrrn_runs_i386 && dpkg-query -W -f='${db:Status-Status}' wine32:i386 2>/dev/null | grep -qx installed; then
     echo "warning: wine32:i386 is installed, but $YRRN_I386_WHY." \
       "64-bit programs are started with wine64; run this as root to make 32-bit code run" \

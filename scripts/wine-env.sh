@@ -6,10 +6,23 @@
 YRRN_XVFB_PID=
 YRRN_WINE_STARTED=
 
-# Wine takes code page 932 from the variables' names, and turns Unix file
-# names into Windows ones in that locale (scripts/setup.sh makes it); they
-# go only to Wine's processes.
-yrrn_wine_locale() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"; }
+# The locale of Wine's programs. Wine takes the code page for non-Unicode
+# programs from its name (ja_JP 932, en_US 1252, zh_CN 936) and turns Unix
+# file names into Windows ones in it (scripts/setup.sh makes each locale of
+# the tests). Japanese unless a variant prefix says otherwise; it goes only
+# to Wine's processes.
+YRRN_WINE_LANG=${YRRN_WINE_LANG:-ja_JP.UTF-8}
+yrrn_wine_locale() { env LANG="$YRRN_WINE_LANG" LC_ALL="$YRRN_WINE_LANG" "$@"; }
+
+# yrrn_code_page <locale>: the code page Wine gives non-Unicode programs.
+yrrn_code_page() {
+  case ${1%%.*} in
+    ja_JP) echo 932 ;;
+    zh_CN) echo 936 ;;
+    ko_KR) echo 949 ;;
+    *) echo 1252 ;;
+  esac
+}
 
 # The loaders, one for each width. 64-bit programs start with wine64
 # itself: Debian's wine command runs the 32-bit loader first (emulated where
@@ -109,12 +122,13 @@ yrrn_start_xvfb() {
   return 1
 }
 
-# yrrn_wine_prefix <dir> [Y|N]: exports the Wine environment for the prefix,
-# creates the prefix on first use, keeps its server up until cleanup and
-# checks the programs it runs: 64-bit ones, and 32-bit ones too where this
-# machine runs 32-bit x86 code (yrrn_runs_i386), each in code page 932.
-# Managed=N (the default) is for a display without a window manager: there
-# every window that closes would wait about two seconds.
+# yrrn_wine_prefix <dir> [Y|N] [dpi]: exports the Wine environment for the
+# prefix, creates the prefix on first use, keeps its server up until cleanup
+# and checks the programs it runs: 64-bit ones, and 32-bit ones too where
+# this machine runs 32-bit x86 code (yrrn_runs_i386), each in the code page
+# of YRRN_WINE_LANG. Managed=N (the default) is for a display without a
+# window manager: there every window that closes would wait about two
+# seconds. The display's resolution is 96 DPI (100 %) unless given.
 yrrn_wine_prefix() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # No WINEARCH: a prefix made without it once wine32 is installed runs both
@@ -122,7 +136,7 @@ yrrn_wine_prefix() {
   # The mark names the kind; a prefix of another kind, or one made before
   # marks named it, is made anew.
   unset WINEARCH
-  local managed=${2:-N} kind=win64
+  local managed=${2:-N} dpi=${3:-96} kind=win64
   yrrn_runs_i386 && kind=wow64
   local mark=$WINEPREFIX/.yrrn-ready-$kind
   YRRN_WINE_STARTED=1
@@ -142,9 +156,15 @@ yrrn_wine_prefix() {
     touch "$mark"
   fi
   # One server for every program that follows, instead of one per test;
-  # not on our output, which ctest reads to its end.
-  wineserver -p </dev/null >/dev/null 2>&1 || return 1
-  yrrn_wine_settings "$managed" || return 1
+  # not on our output, which ctest reads to its end. A server left by an
+  # interrupted run would keep the locale it started in, and -p does not
+  # start beside it.
+  wineserver -k >/dev/null 2>&1
+  if ! yrrn_wine_locale wineserver -p </dev/null >/dev/null 2>&1; then
+    echo "error: the Wine server of $WINEPREFIX did not start" >&2
+    return 1
+  fi
+  yrrn_wine_settings "$managed" "$dpi" || return 1
   if yrrn_runs_i386; then
     yrrn_wine_probe 32 64
   else
@@ -152,25 +172,70 @@ yrrn_wine_prefix() {
   fi
 }
 
-# yrrn_wine_settings <Y|N>: the prefix's window management and fonts.
-# The templates are laid out for fonts whose Latin letters average 7 pixels
-# at 9 points (1.75 pixels per horizontal dialog unit); the fontconfig
-# default gives 6 (1.5), which cuts labels and shows a strip of the member
-# panel in the compact view. The Ume fonts have the layout's metrics.
-# Marlett draws the caption buttons; Wine finds it only in the prefix.
+# yrrn_variant_dir <base prefix> <locale> <dpi>: where the variant lives.
+yrrn_variant_dir() { echo "$1-${2%%.*}-$3"; }
+
+# yrrn_wine_variant <base prefix> <locale> <dpi>: the prefix for another
+# locale or display resolution, beside the base prefix, which must be
+# ready: as yrrn_wine_prefix, in that locale. It is made from the base in a
+# second or two (its files hard links, its registry files copies of its
+# own) rather than in half a minute by wineboot: Wine sets what depends on
+# the locale anew when a program starts. Made anew when the base is newer.
+yrrn_wine_variant() {
+  local base=$1 locale=$2 dpi=$3 dir kind=win64
+  dir=$(yrrn_variant_dir "$base" "$locale" "$dpi")
+  yrrn_runs_i386 && kind=wow64
+  local ready=$base/.yrrn-ready-$kind mark=$dir/.yrrn-variant-$kind
+  if [ ! -f "$ready" ]; then
+    echo "error: the base prefix $base is not ready" >&2
+    return 1
+  fi
+  if [ ! -f "$mark" ] || [ "$ready" -nt "$mark" ]; then
+    yrrn_log "making Wine prefix $dir from $base"
+    WINEPREFIX=$dir wineserver -k >/dev/null 2>&1
+    rm -rf "$dir" "$dir.new"
+    if ! { cp -al "$base" "$dir.new" && rm -f "$dir.new"/*.reg && cp "$base"/*.reg "$dir.new/" &&
+      mv "$dir.new" "$dir" && touch "$mark"; }; then
+      echo "error: could not copy $base to $dir" >&2
+      return 1
+    fi
+  fi
+  YRRN_WINE_LANG=$locale
+  yrrn_wine_prefix "$dir" N "$dpi"
+}
+
+# yrrn_wine_settings <Y|N> <dpi>: the prefix's window management, fonts and
+# display resolution. The fonts are what the players' guide tells a player
+# under Wine to set, no more: Wine has no "MS UI Gothic" (the templates'
+# face) nor "MS Gothic" (the data fields'), and without a replacement it
+# draws the template's Japanese as boxes in any locale but Japanese. The Ume
+# fonts (fonts-horai-umefont) have the metrics the layout was made for: Latin
+# letters of 7 pixels on average at 9 points, 1.75 pixels per horizontal
+# dialog unit (the fontconfig default gives 1.5, which cuts labels). Marlett
+# draws the caption buttons; Wine finds it only in the prefix.
 yrrn_wine_settings() {
   local fonts=$WINEPREFIX/drive_c/windows/Fonts marlett=/usr/share/wine/fonts/marlett.ttf
   if [ -f "$marlett" ] && ! cmp -s "$marlett" "$fonts/marlett.ttf"; then
     mkdir -p "$fonts" && cp "$marlett" "$fonts/marlett.ttf" || return 1
   fi
-  local reg=$WINEPREFIX/yrrn-settings.reg
+  local reg=$WINEPREFIX/yrrn-settings.reg logpixels
+  printf -v logpixels 'dword:%08x' "$2"
+  # A variant's file may be a hard link to the base prefix's.
+  rm -f "$reg"
   # regedit reads UTF-16 with a byte order mark whatever the code pages.
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' "\"Managed\"=\"$1\"" '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-    '"MS UI Gothic"="Ume UI Gothic"' '"ＭＳ ゴシック"="Ume Gothic"' '' |
+    '"MS UI Gothic"="Ume UI Gothic"' '"MS Gothic"="Ume Gothic"' '' \
+    '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=$logpixels" '' \
+    '[HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts]' \
+    "\"LogPixels\"=$logpixels" '' |
     iconv -f UTF-8 -t UTF-16 >"$reg" || return 1
-  yrrn_wine_tool regedit /S "$(yrrn_windows_path "$reg")" >/dev/null 2>&1 || return 1
+  if ! yrrn_wine_tool regedit /S "$(yrrn_windows_path "$reg")" >/dev/null 2>"$reg.err"; then
+    echo "error: regedit could not import $reg:" >&2
+    cat "$reg.err" >&2
+    return 1
+  fi
   local got
   got=$(yrrn_wine_tool reg query 'HKCU\Software\Wine\X11 Driver' /v Managed 2>/dev/null | tr -d '\r')
   if [[ $got != *"REG_SZ"*"$1" ]]; then
@@ -180,8 +245,8 @@ yrrn_wine_settings() {
 }
 
 # yrrn_wine_probe <32|64>...: runs a small console program of each width in
-# the prefix: each must start and report the ANSI code page 932, on which
-# every test and Yrrn.exe rely.
+# the prefix: each must start and report the ANSI code page of the locale,
+# which the tests of that locale rely on.
 yrrn_wine_probe() {
   local dir=$YRRN_BUILD/wine/probe
   mkdir -p "$dir" || return 1
@@ -196,7 +261,8 @@ int main(void) {
 C
   cmp -s "$source.new" "$source" || mv "$source.new" "$source"
   rm -f "$source.new"
-  local bits compiler exe got
+  local bits compiler exe got code_page
+  code_page=$(yrrn_code_page "$YRRN_WINE_LANG")
   for bits in "$@"; do
     case $bits in
       32) compiler=i686-w64-mingw32-gcc ;;
@@ -206,10 +272,12 @@ C
     if [ ! -f "$exe" ] || [ "$source" -nt "$exe" ]; then
       "$compiler" -Wall -Werror -static -o "$exe" "$source" || return 1
     fi
-    got=$(yrrn_wine "$exe" 2>&1 | tr -d '\r')
-    if [ "$got" != "$bits-bit code page 932" ]; then
+    # Wine's own notes on a prefix's first start go to the error output.
+    got=$(yrrn_wine "$exe" 2>"$exe.err" | tr -d '\r')
+    if [ "$got" != "$bits-bit code page $code_page" ]; then
       echo "error: in $WINEPREFIX a $bits-bit program gave '$got'," \
-        "not '$bits-bit code page 932'" >&2
+        "not '$bits-bit code page $code_page' ($YRRN_WINE_LANG)" >&2
+      cat "$exe.err" >&2
       return 1
     fi
     yrrn_log "Wine runs $got"

@@ -7,8 +7,20 @@
 #   wine-fixture.sh prefix                makes $WINEPREFIX ready, starts its server
 #   wine-fixture.sh stop                  stops the server and the prefix's programs
 #   wine-fixture.sh run <file> <command>  runs a test on the display in <file>
+#
+# The same for a variant of the prefix in another locale or at another
+# display resolution (dots per inch; 96 is 100 %, 144 is 150 %), beside
+# $WINEPREFIX:
+#   wine-fixture.sh prefix <locale> <dpi>
+#   wine-fixture.sh stop <locale> <dpi>
+#   wine-fixture.sh run-in <locale> <dpi> <file> <command>
 set -uo pipefail
-if [ "${1:-}" = run ]; then
+if [ "${1:-}" = run ] || [ "${1:-}" = run-in ]; then
+  if [ "$1" = run-in ]; then
+    # As yrrn_variant_dir: the test runs in the variant's locale and prefix.
+    export WINEPREFIX=$WINEPREFIX-${2%%.*}-$3 LANG=$2 LC_ALL=$2
+    shift 2
+  fi
   display=$(cat "$2" 2>/dev/null)
   if [ -z "$display" ]; then
     echo "error: no display in $2: the fixture display_start has not run" >&2
@@ -45,11 +57,22 @@ case ${1:-} in
       echo "error: WINEPREFIX is not set: run the tests with ctest --preset" >&2
       exit 1
     }
-    yrrn_wine_prefix "$WINEPREFIX"
+    if [ $# -eq 3 ]; then
+      yrrn_wine_variant "$WINEPREFIX" "$2" "$3"
+    else
+      yrrn_wine_prefix "$WINEPREFIX"
+    fi
     ;;
-  stop) wineserver -k 2>/dev/null || true ;;
+  stop)
+    if [ $# -eq 3 ]; then
+      WINEPREFIX=$(yrrn_variant_dir "$WINEPREFIX" "$2" "$3")
+      export WINEPREFIX
+    fi
+    wineserver -k 2>/dev/null || true
+    ;;
   *)
-    echo "usage: $0 display-start|display-stop <file> | prefix | stop | run <file> <command...>" >&2
+    echo "usage: $0 display-start|display-stop <file> | prefix|stop [<locale> <dpi>]" \
+      "| run <file> <command...> | run-in <locale> <dpi> <file> <command...>" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,6 @@
 #include "testsupport/temp_folder.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -10,49 +9,96 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace {
 
 #ifdef _WIN32
-// The A functions throughout: the names the tests make are Shift-JIS.
 const char kSeparator[] = "\\";
 
+std::wstring Wide(const std::string& utf8) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
 std::string TempBase() {
-  char base[MAX_PATH];
-  GetTempPathA(sizeof base, base);
-  return base;
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  return Utf8(base);
 }
 unsigned long ProcessId() { return GetCurrentProcessId(); }
-bool NewFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool NewFolder(const std::string& path) {
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
+}
 bool AlreadyThere() { return GetLastError() == ERROR_ALREADY_EXISTS; }
 
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(child);
       } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(path.c_str());
+}
+void RemoveTree(const std::string& path) { RemoveTree(Wide(path)); }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
 }
 
 std::string CurrentDirectory() {
-  char path[MAX_PATH] = {};
-  GetCurrentDirectoryA(sizeof path, path);
-  return path;
+  wchar_t path[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, path);
+  return Utf8(path);
 }
-bool ChangeDirectory(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+bool ChangeDirectory(const std::string& path) {
+  return SetCurrentDirectoryW(Wide(path).c_str()) != 0;
+}
 #else
 namespace fs = std::filesystem;
 const char kSeparator[] = "/";
@@ -83,6 +129,17 @@ bool ChangeDirectory(const std::string& path) {
   fs::current_path(path, error);
   return !error;
 }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 #endif
 
 }  // namespace
@@ -111,9 +168,13 @@ std::string TempFolder::MakeFolder(const std::string& relative) const {
 }
 
 void TempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
-  std::ofstream out(path_ + kSeparator + relative, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + relative);
+  if (!WriteWholeFile(path_ + kSeparator + relative, bytes)) {
+    throw std::runtime_error("cannot write " + relative);
+  }
+}
+
+std::string TempFolder::ReadFile(const std::string& relative) const {
+  return ReadWholeFile(path_ + kSeparator + relative);
 }
 
 TempWorkingFolder::TempWorkingFolder(const char* prefix)

@@ -1,4 +1,6 @@
 // Temporary folders of the tests, for Windows (and Wine) and POSIX alike.
+// Paths and names are UTF-8 on both: on Windows they reach the W functions,
+// so that a folder of any name is made whatever the system's code page.
 #pragma once
 
 #include <string>
@@ -13,12 +15,13 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // In the system's narrow code page, as the A functions take it.
   const std::string& path() const { return path_; }
-  // A subfolder (created) or a file (written) below the folder; relative
-  // is in the narrow code page too, and may hold separators.
+  // A subfolder (created) or a file (written or read) below the folder;
+  // relative may hold separators.
   std::string MakeFolder(const std::string& relative) const;
   void WriteFile(const std::string& relative, const std::string& bytes) const;
+  // The file's bytes; empty when it cannot be read.
+  std::string ReadFile(const std::string& relative) const;
 
  private:
   std::string path_;

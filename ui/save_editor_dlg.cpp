@@ -14,7 +14,10 @@ const char kWindowTitle[] = "ゆらりん－Ver 1.00";
 const char kCompactButtonText[] = "拡張";
 const char kExpandedButtonText[] = "基本";
 const char kUndoItem[] = "元に戻す\tCtrl+Z";
-const char kControlFontFace[] = "ＭＳ ゴシック";
+// The English name, which every Windows knows; where the face is missing,
+// the character set takes another with Japanese glyphs.
+const char kControlFontFace[] = "MS Gothic";
+constexpr BYTE kControlFontCharSet = SHIFTJIS_CHARSET;
 constexpr int kControlFontSize = 110;  // tenths of a point
 
 // Posted when a list's selection has changed to a row: the row is read once
@@ -92,7 +95,7 @@ CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, Director
       m_session(file != nullptr ? *file : m_file,
                 directory != nullptr ? *directory : m_directoryLister, *this) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
-  DiscoverGameFolder(*m_startup, m_szSaveDir);
+  DiscoverGameFolder(*m_startup);
   m_session.Start();
 }
 
@@ -206,7 +209,7 @@ void CSaveEditorDlg::FillCombos() {
 // member panel's, out of sight, when it is filled.
 void CSaveEditorDlg::InitControlFont(bool memberPanel) {
   if (!memberPanel) {
-    m_font.CreatePointFont(kControlFontSize, kControlFontFace);
+    m_font.CreatePointFont(kControlFontSize, kControlFontFace, nullptr, kControlFontCharSet);
     CWnd* const basic[] = {&m_listSave, &m_editSearch, &m_editMoney, &m_editLevel};
     for (CWnd* control : basic) control->SetFont(&m_font, TRUE);
     return;
@@ -423,10 +426,15 @@ void CSaveEditorDlg::ShowView() {
   if (extended == m_bExtended) return;
   m_bExtended = extended;
   const BOOL compact = extended == 0;
-  RECT rect;
-  GetWindowRect(&rect);
-  MoveWindow(rect.left, rect.top, compact ? kCompactWidth : kExpandedWidth, rect.bottom - rect.top,
-             TRUE);
+  RECT view = {0, 0, compact ? kCompactWidthUnits : kExpandedWidthUnits, 0};
+  MapDialogRect(&view);
+  RECT window;
+  RECT client;
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  // The frame keeps its width; the client area takes the view's.
+  const int frame = (window.right - window.left) - (client.right - client.left);
+  MoveWindow(window.left, window.top, view.right + frame, window.bottom - window.top, TRUE);
   m_editSearch.EnableWindow(compact);
   m_editMoney.EnableWindow(compact);
   m_editLevel.EnableWindow(compact);

@@ -9,8 +9,13 @@
 #include "save/file.h"
 #include "ui/startup_win32.h"
 
-inline constexpr int kCompactWidth = 295;
-inline constexpr int kExpandedWidth = 680;
+// The views' client widths in the template's own dialog units, so that they
+// grow with its font and the display's scale: the compact view ends at the
+// left edge of the extended group box, the expanded one is the template's
+// whole width. At 96 DPI under the tests' fonts the windows are 295 and 680
+// pixels wide.
+inline constexpr int kCompactWidthUnits = 165;
+inline constexpr int kExpandedWidthUnits = 385;
 
 class CSaveEditorDlg : public CDialog, private Prompter {
  public:
@@ -24,7 +29,6 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   const SaveCatalogue& catalogue() const { return m_session.catalogue(); }
   const BasicData& basicData() const { return m_session.basicData(); }
   const Roster& roster() const { return m_session.roster(); }
-  const char* saveDir() const { return m_szSaveDir; }
   int currentSaveRow() const { return m_session.currentSave(); }
   int currentMemberRow() const { return m_session.currentMember(); }
   bool extended() const { return m_session.extended(); }
@@ -82,7 +86,6 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   CComboBox& PickCombo(PickField field);
 
   HICON m_hIcon;
-  char m_szSaveDir[kPathBufferSize] = {};
 
   CListCtrl m_listSave;
   CEdit m_editSearch;

@@ -6,13 +6,13 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "framework/framework.h"
+#include "win32/cp932.h"
 
 bool Win32StartupPlatform::EntryExists(const char* name) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(name, &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WideText(name).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return true;
@@ -22,46 +22,36 @@ bool Win32StartupPlatform::AskYesNo(const char* question) {
   return AfxMessageBox(question, MB_YESNO) != IDNO;
 }
 
-bool Win32StartupPlatform::BrowseForFolder(const char* title, char* path, std::size_t size) {
-  // The shell writes up to MAX_PATH bytes into both buffers.
-  char displayName[MAX_PATH] = {};
-  BROWSEINFOA info = {};
+bool Win32StartupPlatform::ChooseFolder(const char* title) {
+  const WideText wideTitle(title);
+  // The shell writes up to MAX_PATH characters into both buffers.
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW info = {};
   info.hwndOwner = nullptr;
   info.pidlRoot = nullptr;
   info.pszDisplayName = displayName;
-  info.lpszTitle = title;
+  info.lpszTitle = wideTitle.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
   info.lpfn = nullptr;
   info.lParam = 0;
   // The new dialog style needs OLE on this thread.
   const HRESULT ole = OleInitialize(nullptr);
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (chosen == nullptr) {
     if (SUCCEEDED(ole)) OleUninitialize();
     return false;
   }
-  char chosenPath[MAX_PATH] = {};
-  const BOOL converted = SHGetPathFromIDListA(chosen, chosenPath);
+  // The path goes from the shell to the current directory in UTF-16: a
+  // folder named in any language is entered as it is.
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetPathFromIDListW(chosen, path)) SetCurrentDirectoryW(path);
   CoTaskMemFree(chosen);
   if (SUCCEEDED(ole)) OleUninitialize();
-  if (size > 0) {
-    path[0] = '\0';
-    if (converted) {
-      std::strncpy(path, chosenPath, size - 1);
-      path[size - 1] = '\0';
-    }
-  }
   return true;
 }
 
-bool Win32StartupPlatform::SetCurrentDir(const char* path) {
-  return SetCurrentDirectoryA(path) != FALSE;
-}
-
-bool Win32StartupPlatform::GetCurrentDir(char* path, std::size_t size) {
-  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), path);
-  // A result of size or more is the length the path would need.
-  return length > 0 && length < size;
+bool Win32StartupPlatform::EnterFolder(const char* name) {
+  return SetCurrentDirectoryW(WideText(name).c_str()) != FALSE;
 }
 
 void Win32StartupPlatform::Exit(int status) { std::exit(status); }

@@ -1,7 +1,10 @@
-// The application object, the message box and string loading.
+// The application object, the message box and string loading. Texts are
+// read back in UTF-16 and compared with the compiler's own UTF-16 of the
+// expected text: whatever the system's code page, what shows is right.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "framework/app_name.h"
 #include "framework/tests/test_dialog.h"
@@ -13,39 +16,43 @@ TEST(AppTest, EntryPointWorkSetsInstanceAndName) {
   EXPECT_EQ(AfxGetInstanceHandle(), ::GetModuleHandleA(nullptr));
   EXPECT_EQ(theTestApp.m_hInstance, ::GetModuleHandleA(nullptr));
   // The test program is framework_test.exe.
-  EXPECT_STREQ(theTestApp.m_pszAppName, "framework_test");
+  EXPECT_STREQ(theTestApp.m_pszAppName, L"framework_test");
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
 TEST(AppTest, NameIsTheFileNameWithoutExtension) {
-  // Shift-JIS: the trail byte of ソ and of 表 is 0x5C, the byte of '\'.
-  ASSERT_EQ(::GetACP(), 932u) << "the tests need the Japanese code page (LANG=ja_JP.UTF-8)";
+  // Names that code page 932 cannot hold stay whole too.
   struct {
-    const char* path;
-    const char* name;
+    const wchar_t* path;
+    const wchar_t* name;
   } const cases[] = {
-      {"C:\\Games\\Yrrn.exe", "Yrrn"},      {"Yrrn.exe", "Yrrn"},
-      {"Z:\\build\\a.b\\Yrrn", "Yrrn"},     {"C:\\x\\Yrrn.old.exe", "Yrrn.old"},
-      {"C:/mixed\\dir/Yrrn.exe", "Yrrn"},   {"C:\\ソフト\\ソ表.exe", "ソ表"},
-      {"C:\\表\\ゆらりん.EXE", "ゆらりん"}, {"", ""},
+      {L"C:\\Games\\Yrrn.exe", L"Yrrn"},
+      {L"Yrrn.exe", L"Yrrn"},
+      {L"Z:\\build\\a.b\\Yrrn", L"Yrrn"},
+      {L"C:\\x\\Yrrn.old.exe", L"Yrrn.old"},
+      {L"C:/mixed\\dir/Yrrn.exe", L"Yrrn"},
+      {L"C:\\ソフト\\ソ表.exe", L"ソ表"},
+      {L"C:\\表\\ゆらりん.EXE", L"ゆらりん"},
+      {L"D:\\게임\\V\u00e9rtica \u00e9dit\u00e9.exe", L"V\u00e9rtica \u00e9dit\u00e9"},
+      {L"", L""},
   };
   for (const auto& c : cases) {
-    char name[MAX_PATH];
-    std::memset(name, 'x', sizeof name);
-    AppNameFromModulePath(c.path, name, sizeof name);
-    EXPECT_STREQ(name, c.name) << c.path;
+    wchar_t name[MAX_PATH];
+    std::wmemset(name, L'x', MAX_PATH);
+    AppNameFromModulePath(c.path, name, MAX_PATH);
+    EXPECT_STREQ(name, c.name);
   }
-  char shortName[3];
-  AppNameFromModulePath("C:\\Games\\Yrrn.exe", shortName, sizeof shortName);
-  EXPECT_STREQ(shortName, "Yr");
+  wchar_t shortName[3];
+  AppNameFromModulePath(L"C:\\Games\\Yrrn.exe", shortName, 3);
+  EXPECT_STREQ(shortName, L"Yr");
 }
 
 // A WH_CBT hook on this thread answers each message box as it is activated,
 // after reading what it shows.
 struct Box {
   int seen = 0;
-  char caption[128] = {};
-  char text[256] = {};
+  wchar_t caption[128] = {};
+  wchar_t text[256] = {};
   HICON icon = nullptr;
   HWND owner = nullptr;
   HWND window = nullptr;
@@ -62,8 +69,8 @@ LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
       ::GetDlgItem(window, 0xFFFF) != nullptr) {
     ++g_box.seen;
     g_box.window = window;
-    ::GetWindowTextA(window, g_box.caption, sizeof g_box.caption);
-    ::GetDlgItemTextA(window, 0xFFFF, g_box.text, sizeof g_box.text);
+    ::GetWindowTextW(window, g_box.caption, 128);
+    ::GetDlgItemTextW(window, 0xFFFF, g_box.text, 256);
     g_box.icon = reinterpret_cast<HICON>(::SendDlgItemMessageA(window, 1088, STM_GETICON, 0, 0));
     g_box.owner = ::GetWindow(window, GW_OWNER);
     ::PostMessageA(window, WM_COMMAND, g_answer, 0);
@@ -75,7 +82,7 @@ class MessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_box = Box();
-    hook_ = ::SetWindowsHookExA(WH_CBT, AnswerBoxes, nullptr, ::GetCurrentThreadId());
+    hook_ = ::SetWindowsHookExW(WH_CBT, AnswerBoxes, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook_, nullptr);
   }
   void TearDown() override {
@@ -109,7 +116,7 @@ TEST_F(MessageBoxTest, CaptionIsTheAppNameAndExclamationIsTheDefaultIcon) {
     EXPECT_EQ(AfxMessageBox(question, c.type), c.answer);
     EXPECT_EQ(g_box.seen, 1);
     EXPECT_STREQ(g_box.caption, theTestApp.m_pszAppName);
-    EXPECT_STREQ(g_box.text, question);
+    EXPECT_STREQ(g_box.text, L"vERtKA.exe が見つかりません．ヴェルティカを探しますか？");
     EXPECT_EQ(g_box.icon, ::LoadIconA(nullptr, c.icon));
     EXPECT_EQ(g_box.owner, nullptr);
   }

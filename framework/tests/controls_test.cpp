@@ -1,5 +1,8 @@
 // The control and window wrappers against the real controls of the test
-// dialog, and the GDI wrappers.
+// dialog, and the GDI wrappers. What the controls hold is read back in
+// UTF-16 and compared with the compiler's UTF-16 of the text: the wrappers
+// take Shift-JIS and must hand the system the same characters whatever its
+// code page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,13 +18,13 @@ int RunWith(TestDialog::Body body) {
 }
 
 // The cell's text as the list view gives it.
-std::string CellText(const CListCtrl& list, int item, int subItem) {
-  char text[64] = {};
-  LVITEMA cell = {};
+std::wstring CellText(const CListCtrl& list, int item, int subItem) {
+  wchar_t text[64] = {};
+  LVITEMW cell = {};
   cell.iSubItem = subItem;
   cell.pszText = text;
-  cell.cchTextMax = sizeof text;
-  list.SendMessage(LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
+  cell.cchTextMax = 64;
+  list.SendMessage(LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&cell));
   return text;
 }
 
@@ -38,17 +41,17 @@ TEST(ListCtrlTest, ColumnsRowsAndTexts) {
               EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNWIDTH, 1), 93);
               struct {
                 int column;
-                const char* heading;
+                const wchar_t* heading;
                 int format;
-              } const columns[] = {{0, "データ名", LVCFMT_LEFT}, {1, "ステージ", LVCFMT_CENTER}};
+              } const columns[] = {{0, L"データ名", LVCFMT_LEFT}, {1, L"ステージ", LVCFMT_CENTER}};
               for (const auto& c : columns) {
-                char heading[32] = {};
-                LVCOLUMNA column = {};
+                wchar_t heading[32] = {};
+                LVCOLUMNW column = {};
                 column.mask = LVCF_TEXT | LVCF_FMT;
                 column.pszText = heading;
-                column.cchTextMax = sizeof heading;
+                column.cchTextMax = 32;
                 ASSERT_TRUE(
-                    list.SendMessage(LVM_GETCOLUMNA, c.column, reinterpret_cast<LPARAM>(&column)));
+                    list.SendMessage(LVM_GETCOLUMNW, c.column, reinterpret_cast<LPARAM>(&column)));
                 EXPECT_STREQ(heading, c.heading);
                 EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, c.format);
               }
@@ -59,9 +62,9 @@ TEST(ListCtrlTest, ColumnsRowsAndTexts) {
               EXPECT_EQ(ItemCount(list), 2);
               struct {
                 int item, subItem;
-                const char* text;
+                const wchar_t* text;
               } const cells[] = {
-                  {0, 0, "party001.dat"}, {0, 1, "ソ表の塔"}, {1, 0, "パーティ２"}, {1, 1, ""}};
+                  {0, 0, L"party001.dat"}, {0, 1, L"ソ表の塔"}, {1, 0, L"パーティ２"}, {1, 1, L""}};
               for (const auto& c : cells) {
                 EXPECT_EQ(CellText(list, c.item, c.subItem), c.text) << c.item << "," << c.subItem;
               }
@@ -144,20 +147,21 @@ TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               CComboBox& combo = d.m_combo;
               const char* const items[] = {"ソード", "アックス", "表"};
+              const wchar_t* const shown[] = {L"ソード", L"アックス", L"表"};
               for (int i = 0; i < 3; ++i) EXPECT_EQ(combo.AddString(items[i]), i);
               EXPECT_EQ(combo.SendMessage(CB_GETCOUNT), 3);
               for (int i = 0; i < 3; ++i) {
-                char text[32] = {};
-                ASSERT_LT(combo.SendMessage(CB_GETLBTEXTLEN, i), static_cast<LRESULT>(sizeof text));
+                wchar_t text[32] = {};
+                ASSERT_LT(combo.SendMessage(CB_GETLBTEXTLEN, i), 32);
                 combo.SendMessage(CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-                EXPECT_STREQ(text, items[i]);
+                EXPECT_STREQ(text, shown[i]);
               }
               // Each way checked against the control itself: the row it
               // shows, the row it was given.
               EXPECT_EQ(combo.SetCurSel(2), 2);
-              char shown[32] = {};
-              combo.GetWindowText(shown, sizeof shown);
-              EXPECT_STREQ(shown, "表");
+              char selected[32] = {};
+              combo.GetWindowText(selected, sizeof selected);
+              EXPECT_STREQ(selected, "表");
               combo.SendMessage(CB_SETCURSEL, 1);
               EXPECT_EQ(combo.GetCurSel(), 1);
               // The panels show no row this way.
@@ -171,10 +175,17 @@ TEST(WndTest, TextGeometryAndState) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               const char* title = "ゆらりん－Ver 1.00";
               d.SetWindowText(title);
+              wchar_t wide[64] = {};
+              ::GetWindowTextW(d.m_hWnd, wide, 64);
+              EXPECT_STREQ(wide, L"ゆらりん－Ver 1.00");
               char text[64] = {};
               // Five double-byte characters and eight ASCII ones.
               EXPECT_EQ(d.GetWindowText(text, sizeof text), 18);
               EXPECT_STREQ(text, title);
+              // Cut before a character, never inside one.
+              std::memset(text, 'x', sizeof text);
+              EXPECT_EQ(d.GetWindowText(text, 4), 2);
+              EXPECT_STREQ(text, "ゆ");
               // The size given is the size used.
               d.SetWindowText("Ver 1.00");
               std::memset(text, 'x', sizeof text);
@@ -249,9 +260,9 @@ TEST(WndTest, SystemMenuTakesAppendedItems) {
               ASSERT_EQ(::GetMenuItemCount(menu->m_hMenu), count + 2);
               EXPECT_TRUE(::GetMenuState(menu->m_hMenu, count, MF_BYPOSITION) & MF_SEPARATOR);
               EXPECT_EQ(::GetMenuItemID(menu->m_hMenu, count + 1), 0x0010u);
-              char item[64] = {};
-              ::GetMenuStringA(menu->m_hMenu, count + 1, item, sizeof item, MF_BYPOSITION);
-              EXPECT_STREQ(item, text);
+              wchar_t item[64] = {};
+              ::GetMenuStringW(menu->m_hMenu, count + 1, item, 64, MF_BYPOSITION);
+              EXPECT_STREQ(item, L"バージョン情報 Yrrn(&A)...");
             }),
             kFallbackResult);
 }
@@ -265,16 +276,18 @@ int ScreenDpi() {
 
 struct FontCase {
   int pointTenths;
-  const char* face;  // null: none given, an empty face
-  int height;        // character height in pixels at 96 dpi, worked out by hand
+  const char* face;          // null: none given, an empty face
+  const wchar_t* shownFace;  // the face as the font holds it
+  BYTE charSet;
+  int height;  // character height in pixels at 96 dpi, worked out by hand
 };
 
 const FontCase kFonts[] = {
-    {110, "ＭＳ ゴシック", 15},  // 14.67: rounded, not cut
-    {90, "MS UI Gothic", 12},    // 12 exactly
-    {80, "MS UI Gothic", 11},    // 10.67
-    {100, nullptr, 13},          // 13.33
-    {120, "ＭＳ ゴシック", 16},  // 16 exactly
+    {110, "ＭＳ ゴシック", L"ＭＳ ゴシック", DEFAULT_CHARSET, 15},   // 14.67: rounded, not cut
+    {90, "MS UI Gothic", L"MS UI Gothic", DEFAULT_CHARSET, 12},      // 12 exactly
+    {80, "MS UI Gothic", L"MS UI Gothic", SHIFTJIS_CHARSET, 11},     // 10.67
+    {100, nullptr, L"", DEFAULT_CHARSET, 13},                        // 13.33
+    {120, "ＭＳ ゴシック", L"ＭＳ ゴシック", SHIFTJIS_CHARSET, 16},  // 16 exactly
 };
 
 TEST(FontTest, PointFontHasTheFaceAndTheCharacterHeightOfItsPoints) {
@@ -286,14 +299,18 @@ TEST(FontTest, PointFontHasTheFaceAndTheCharacterHeightOfItsPoints) {
     for (const FontCase& c : kFonts) {
       SCOPED_TRACE(testing::Message() << (dc ? "memory DC, " : "screen, ") << c.pointTenths);
       CFont font;
-      ASSERT_TRUE(font.CreatePointFont(c.pointTenths, c.face, dc));
-      LOGFONTA attributes = {};
-      ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof attributes, &attributes),
+      if (c.charSet == DEFAULT_CHARSET) {
+        ASSERT_TRUE(font.CreatePointFont(c.pointTenths, c.face, dc));
+      } else {
+        ASSERT_TRUE(font.CreatePointFont(c.pointTenths, c.face, dc, c.charSet));
+      }
+      LOGFONTW attributes = {};
+      ASSERT_EQ(::GetObjectW(font.m_hObject, sizeof attributes, &attributes),
                 static_cast<int>(sizeof attributes));
-      EXPECT_STREQ(attributes.lfFaceName, c.face ? c.face : "");
+      EXPECT_STREQ(attributes.lfFaceName, c.shownFace);
       // Negative: the character height, without the internal leading.
       EXPECT_EQ(attributes.lfHeight, -c.height);
-      EXPECT_EQ(attributes.lfCharSet, DEFAULT_CHARSET);
+      EXPECT_EQ(attributes.lfCharSet, c.charSet);
       EXPECT_EQ(attributes.lfWidth, 0);
       EXPECT_EQ(attributes.lfWeight, 0);
       EXPECT_EQ(attributes.lfItalic, 0);

@@ -7,7 +7,7 @@
 class ProbeApp : public CWinApp {
  public:
   BOOL InitInstance() override {
-    std::printf("app=%s instance=%s object=%s\n", m_pszAppName ? m_pszAppName : "(none)",
+    std::printf("app=%ls instance=%s object=%s\n", m_pszAppName ? m_pszAppName : L"(none)",
                 m_hInstance == ::GetModuleHandleA(nullptr) ? "ok" : "wrong",
                 AfxGetApp() == this ? "ok" : "wrong");
     std::fflush(stdout);

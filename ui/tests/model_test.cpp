@@ -117,11 +117,8 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
 
   bool EntryExists(const char*) override { return true; }
   bool AskYesNo(const char*) override { return false; }
-  bool BrowseForFolder(const char*, char*, std::size_t) override { return false; }
-  bool SetCurrentDir(const char*) override { return true; }
-  bool GetCurrentDir(char* path, std::size_t size) override {
-    return std::snprintf(path, size, "C:\\game") < static_cast<int>(size);
-  }
+  bool ChooseFolder(const char*) override { return false; }
+  bool EnterFolder(const char*) override { return true; }
   void Exit(int) override {}
 
  private:

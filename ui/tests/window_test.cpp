@@ -131,7 +131,7 @@ TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
     ASSERT_NE(dataFont, nullptr);
     LOGFONTA font = {};
     GetObjectA(dataFont, sizeof font, &font);
-    EXPECT_EQ(std::string(font.lfFaceName), Sjis(u8"ＭＳ ゴシック"));
+    EXPECT_EQ(std::string(font.lfFaceName), "MS Gothic");
     // Eleven points of character height (a negative height) at the screen's
     // resolution, to the nearest pixel: within half a pixel of 11/72 inch.
     HDC screen = GetDC(nullptr);
@@ -139,7 +139,7 @@ TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
     ReleaseDC(nullptr, screen);
     EXPECT_LT(font.lfHeight, 0);
     EXPECT_LE(std::abs(-font.lfHeight * 72 - 11 * dpi), 36) << font.lfHeight << " at " << dpi;
-    EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(font.lfWeight, 0);
 
     HFONT templateFont = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
@@ -160,6 +160,28 @@ TEST(EditorWindow, DataControlsUseTheElevenPointFont) {
       }
     }
     EXPECT_EQ(withDataFont, 20);
+  });
+}
+
+// Both fonts the window draws with have a glyph for every character of the
+// texts, on the tests' prefix as on a player's: no text is shown as boxes.
+TEST(EditorWindow, ItsFontsHaveTheJapaneseGlyphs) {
+  GameFolder game;
+  WithEditor([](HWND window, CSaveEditorDlg&) {
+    const wchar_t sample[] = L"ゆらりん－セーブデータ選択ジャンプ探索所持金殴る（グラップラー）";
+    const int length = static_cast<int>(std::size(sample)) - 1;
+    HDC dc = GetDC(window);
+    for (HWND owner : {window, GetDlgItem(window, IDC_LIST_SAVE)}) {
+      HFONT font = reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0));
+      ASSERT_NE(font, nullptr);
+      HGDIOBJ before = SelectObject(dc, font);
+      WORD glyphs[std::size(sample)] = {};
+      ASSERT_EQ(GetGlyphIndicesW(dc, sample, length, glyphs, GGI_MARK_NONEXISTING_GLYPHS),
+                static_cast<DWORD>(length));
+      for (int i = 0; i < length; ++i) EXPECT_NE(glyphs[i], 0xFFFF) << "character " << i;
+      SelectObject(dc, before);
+    }
+    ReleaseDC(window, dc);
   });
 }
 
@@ -277,8 +299,7 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
     EXPECT_EQ(title, Sjis(shown::kWindowTitle));
     EXPECT_NE(title.find("\x81\x7C"), std::string::npos);  // the full-width dash
     const RECT rect = WindowRect(window);
-    EXPECT_EQ(rect.right - rect.left, 295);
-    EXPECT_GT(templateRect.right - templateRect.left, 295);
+    EXPECT_LT(rect.right - rect.left, templateRect.right - templateRect.left);
     EXPECT_EQ(rect.left, templateRect.left);
     EXPECT_EQ(rect.top, templateRect.top);
     EXPECT_EQ(rect.bottom - rect.top, templateRect.bottom - templateRect.top);
@@ -288,6 +309,67 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
     EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0),
               SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
     EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+  });
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// Each view shows its controls whole, whatever the font and the scale: all
+// that it shows lies inside the client area, and the compact view shows
+// nothing of the extended panel, which begins at its group box. At 96 DPI,
+// under the tests' fonts, the windows are the 295 and 680 pixels the layout
+// was drawn for.
+TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
+  const TemplateControl* extendedGroup = nullptr;
+  for (const TemplateControl& c : kMainControls) {
+    if (c.style == kGroupBox && (extendedGroup == nullptr || c.x > extendedGroup->x)) {
+      extendedGroup = &c;
+    }
+  }
+  ASSERT_NE(extendedGroup, nullptr);
+  GameFolder game;
+  HWND reference = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_YRRN_DIALOG),
+                                      nullptr, HandleNothing, 0);
+  ASSERT_NE(reference, nullptr);
+  RECT templateClient;
+  GetClientRect(reference, &templateClient);
+  DestroyWindow(reference);
+
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    const std::vector<HWND> children = Children(window);
+    ASSERT_EQ(children.size(), std::size(kMainControls));
+    for (const bool expanded : {false, true}) {
+      SCOPED_TRACE(expanded ? "expanded view" : "compact view");
+      if (dlg.extended() != expanded) ClickButton(window, IDC_BUTTON_EXTEND);
+      ASSERT_EQ(dlg.extended(), expanded);
+      RECT client;
+      GetClientRect(window, &client);
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        const TemplateControl& c = kMainControls[i];
+        SCOPED_TRACE(testing::Message() << "control " << i + 1 << " id " << c.id);
+        RECT r = WindowRect(children[i]);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        if (expanded || c.x < extendedGroup->x) {
+          EXPECT_GE(r.left, 0);
+          EXPECT_GE(r.top, 0);
+          EXPECT_LE(r.right, client.right);
+          EXPECT_LE(r.bottom, client.bottom);
+        } else {
+          EXPECT_GE(r.left, client.right) << "a strip of the extended panel shows";
+        }
+      }
+      if (expanded) {
+        EXPECT_EQ(client.right, templateClient.right);
+      }
+      if (ScreenDpi() == 96) {
+        EXPECT_EQ(WindowWidth(window), expanded ? 680 : 295);
+      }
+    }
   });
 }
 

@@ -1,16 +1,17 @@
 // The real Yrrn.exe, started in prepared folders: its start-up question,
 // the folder browser and the editor window, answered from outside its
-// process as a player would answer them.
+// process as a player would answer them. Every text is read in UTF-16 and
+// every path made through the W functions, so that the tests run, and
+// mean the same, under any code page: the build runs them under Japanese,
+// English and Chinese ones.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "testsupport/party_bytes.h"
@@ -28,37 +29,40 @@ constexpr DWORD kExitTimeoutMs = 10000;
 
 // YRRN_E2E_EXE names the program to start (a Windows path, or a Unix one
 // on Wine's drive Z:); by default Yrrn.exe one folder above this program,
-// where the build puts it.
+// where the build puts it. UTF-8, as every path here.
 std::string YrrnExePath() {
-  char chosen[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableA("YRRN_E2E_EXE", chosen, sizeof chosen);
-  if (length > 0 && length < sizeof chosen) {
-    std::string path = chosen;
-    if (path[0] == '/') {
-      for (char& c : path) c = c == '/' ? '\\' : c;
-      path = "Z:" + path;
+  wchar_t chosen[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"YRRN_E2E_EXE", chosen, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    std::wstring path = chosen;
+    if (path[0] == L'/') {
+      for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+      path = L"Z:" + path;
     }
-    return path;
+    return Utf8(path);
   }
-  char self[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string path = self;
-  path.erase(path.find_last_of('\\') + 1);
-  char full[MAX_PATH] = {};
-  GetFullPathNameA((path + "..\\" YRRN_EXE_NAME).c_str(), sizeof full, full, nullptr);
-  return full;
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  path.erase(path.find_last_of(L'\\') + 1);
+  wchar_t full[MAX_PATH] = {};
+  GetFullPathNameW((path + L"..\\" + Wide(YRRN_EXE_NAME)).c_str(), MAX_PATH, full, nullptr);
+  return Utf8(full);
 }
 
-const std::string& Question() {
-  static const std::string text = Sjis(shown::kAskToSearch);
+// Message boxes are captioned with the program's file name.
+const wchar_t kCaption[] = L"Yrrn";
+
+const std::wstring& Question() {
+  static const std::wstring text = Wide(shown::kAskToSearch);
   return text;
 }
-const std::string& BrowserTitle() {
-  static const std::string text = Sjis(shown::kBrowseTitle);
+const std::wstring& BrowserTitle() {
+  static const std::wstring text = Wide(shown::kBrowseTitle);
   return text;
 }
-const std::string& EditorTitle() {
-  static const std::string text = Sjis(shown::kWindowTitle);
+const std::wstring& EditorTitle() {
+  static const std::wstring text = Wide(shown::kWindowTitle);
   return text;
 }
 
@@ -71,8 +75,8 @@ std::string PartyFile(unsigned char stage) {
   return Bytes(PartyBytes(2048, stage).Stage(stage).EndRoster(0));
 }
 
-// A game folder below root: vERtKA.exe, and a save folder with three party
-// files.
+// A game folder below root (UTF-8, its parents made already): vERtKA.exe,
+// and a save folder with three party files.
 std::string MakeGameFolder(const TempFolder& root, const std::string& name) {
   const std::string game = root.MakeFolder(name);
   root.WriteFile(name + "\\vERtKA.exe", std::string(1, '\0'));
@@ -99,13 +103,6 @@ std::string RosterPartyFile(unsigned seed) {
                    .Member(1, 3, 0, 1, 12, 4, 3));
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Where two files differ, for failure messages.
 std::string Differences(const std::string& expected, const std::string& actual) {
   if (expected.size() != actual.size()) {
@@ -120,6 +117,12 @@ std::string Differences(const std::string& expected, const std::string& actual) 
            std::to_string(static_cast<unsigned char>(actual[i])) + ";";
   }
   return out;
+}
+
+// The money field as it is stored: two bytes, little-endian.
+void PutMoney(std::string& file, int money) {
+  file[layout::kAtMoney] = static_cast<char>(money & 0xFF);
+  file[layout::kAtMoney + 1] = static_cast<char>(money >> 8);
 }
 
 bool IsQuestion(HWND window) { return MessageBoxText(window) == Question(); }
@@ -140,10 +143,10 @@ class Startup : public testing::Test {
                                    [&](HWND w) { editorSeen = editorSeen || IsEditor(w); });
     ASSERT_NE(box, nullptr) << "no question\n" << Describe(*app_);
     EXPECT_FALSE(editorSeen) << "the editor window is up before the game folder was found";
-    EXPECT_EQ(WindowText(box), "Yrrn");
+    EXPECT_EQ(WindowText(box), kCaption);
     EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
     EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
-    PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
     WaitGone(box);
   }
 
@@ -157,29 +160,29 @@ class Startup : public testing::Test {
   // may drop a selection made while it still fills its tree, so it is made
   // again until the folder shows as selected.
   void ChooseFolder(HWND browser, const std::string& folder) {
-    RemoteBuffer path(app_->process(), folder.size() + 1);
-    ASSERT_TRUE(path.Write(folder.c_str(), folder.size() + 1)) << "no memory in Yrrn.exe";
-    const std::string leaf = LeafOf(folder);
+    const std::wstring path = Wide(folder);
+    const std::size_t size = (path.size() + 1) * sizeof(wchar_t);
+    RemoteBuffer remote(app_->process(), size);
+    ASSERT_TRUE(remote.Write(path.c_str(), size)) << "no memory in Yrrn.exe";
+    const std::wstring leaf = LeafOf(path);
     const DWORD start = GetTickCount();
     bool selected = false;
     while (!selected && GetTickCount() - start < kWindowTimeoutMs) {
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, path.lparam(), SMTO_ABORTIFHUNG,
-                          kSendTimeoutMs, &ignored);
+      SendWaiting(browser, BFFM_SETSELECTIONW, TRUE, remote.lparam());
       selected = SelectionIs(browser, leaf);
       if (!selected) Sleep(100);
     }
     ASSERT_TRUE(selected) << "the browser does not select " << folder << "\n" << Describe(*app_);
-    PostMessageA(browser, WM_COMMAND, IDOK, 0);
+    PostMessageW(browser, WM_COMMAND, IDOK, 0);
     WaitGone(browser);
   }
 
   // The browser's tree shows the item it has selected; its label is the
   // folder's name.
-  bool SelectionIs(HWND browser, const std::string& leaf) {
+  bool SelectionIs(HWND browser, const std::wstring& leaf) {
     HWND tree = FindDescendant(browser, WC_TREEVIEWA);
     if (tree == nullptr) return false;
-    const LPARAM item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    const LPARAM item = SendWaiting(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
     if (item == 0) return false;
     return app_->TreeText(tree, item) == leaf;
   }
@@ -203,21 +206,29 @@ class Startup : public testing::Test {
     return editor;
   }
 
+  // A window of the program's other than the editor, with this caption.
+  HWND WaitForBox(const std::wstring& caption) {
+    HWND box = app_->WaitForWindow([&](HWND w) { return !IsEditor(w) && WindowText(w) == caption; },
+                                   kWindowTimeoutMs);
+    EXPECT_NE(box, nullptr) << "no window captioned " << Utf8(caption) << "\n" << Describe(*app_);
+    return box;
+  }
+
   // The save list of a game folder made by MakeGameFolder: every party
   // file with the name of its stage.
   void ExpectGameSaves(HWND editor) {
     HWND list = GetDlgItem(editor, IDC_LIST_SAVE);
     struct Row {
-      const char* name;
+      const wchar_t* name;
       const char* stage;
     };
-    const Row rows[] = {{"party001.dat", u8"ダラント"},
-                        {"party002.dat", u8"エピローグ"},
-                        {"party003.dat", u8"グランダ"}};
-    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(std::size(rows)));
+    const Row rows[] = {{L"party001.dat", u8"ダラント"},
+                        {L"party002.dat", u8"エピローグ"},
+                        {L"party003.dat", u8"グランダ"}};
+    ASSERT_EQ(SendWaiting(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(std::size(rows)));
     for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
       EXPECT_EQ(app_->ListText(list, i, 0), rows[i].name) << i;
-      EXPECT_EQ(app_->ListText(list, i, 1), Sjis(rows[i].stage)) << i;
+      EXPECT_EQ(app_->ListText(list, i, 1), Wide(rows[i].stage)) << i;
     }
   }
 
@@ -245,7 +256,7 @@ class Startup : public testing::Test {
     SendWaiting(list, WM_LBUTTONUP, 0, at);
   }
 
-  static void SetText(HWND editor, int id, const std::string& text) {
+  static void SetText(HWND editor, int id, const std::wstring& text) {
     SendWaiting(GetDlgItem(editor, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   // A combo row picked as the player picks it: the dialog hears of it.
@@ -254,18 +265,23 @@ class Startup : public testing::Test {
     SendWaiting(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
     SendWaiting(editor, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   }
-  static std::string Text(HWND editor, int id) {
-    char text[256] = {};
-    SendWaiting(GetDlgItem(editor, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  static std::wstring Text(HWND editor, int id) { return WindowText(GetDlgItem(editor, id)); }
+  // A row of a combo's list, which the system carries across processes.
+  static std::wstring ComboRow(HWND editor, int id, int row) {
+    wchar_t text[256] = {};
+    HWND combo = GetDlgItem(editor, id);
+    if (SendWaiting(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0) >= 256) return L"(long)";
+    SendWaiting(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
     return text;
   }
   static void Click(HWND editor, int id) { SendWaiting(GetDlgItem(editor, id), BM_CLICK, 0, 0); }
 
-  // The file holds exactly the expected bytes.
-  static void ExpectBytes(const std::string& path, const std::string& expected, const char* after) {
-    const std::string actual = ReadWholeFile(path);
+  // The file below root_ holds exactly the expected bytes.
+  void ExpectBytes(const std::string& relative, const std::string& expected,
+                   const char* after) const {
+    const std::string actual = root_.ReadFile(relative);
     EXPECT_TRUE(actual == expected)
-        << Utf8(path) << " after " << after << ":" << Differences(expected, actual);
+        << relative << " after " << after << ":" << Differences(expected, actual);
   }
 
   TempFolder root_{"yrrn-e2e"};
@@ -284,7 +300,7 @@ TEST_F(Startup, ChosenGameFolderOpensTheEditorOnItsSaves) {
   HWND editor = nullptr;
   ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
   ExpectGameSaves(editor);
-  PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
   ExpectExit(0);
 }
 
@@ -296,8 +312,8 @@ TEST_F(Startup, InAGameFolderTheEditorOpensAtOnceAndEscCloses) {
   HWND focus = app_->FocusedWindow();
   EXPECT_EQ(focus, GetDlgItem(editor, IDC_LIST_SAVE));
   ASSERT_NE(focus, nullptr);
-  PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0);
-  PostMessageA(focus, WM_KEYUP, VK_ESCAPE, 0);
+  PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0);
   ExpectExit(0);
 }
 
@@ -306,7 +322,7 @@ TEST_F(Startup, CancelInTheBrowserAsksAgain) {
   ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDYES));
   HWND browser = WaitForBrowser();
   ASSERT_NE(browser, nullptr);
-  PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
   WaitGone(browser);
   ASSERT_NO_FATAL_FAILURE(AnswerQuestion(IDNO));
   ExpectEndWithoutEditor();
@@ -327,7 +343,67 @@ TEST_F(Startup, AFolderWithoutTheGameAsksAgain) {
   HWND editor = WaitForEditor();
   ASSERT_NE(editor, nullptr);
   ExpectGameSaves(editor);
-  PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+  ExpectExit(0);
+}
+
+// Every kind of text the program shows, read back in UTF-16 from outside
+// it and compared with the text meant: the title, labels, the save list's
+// stage names, member names, combo rows, a message box and its caption,
+// the about box. The game folder lies below a Japanese-named folder.
+TEST_F(Startup, EveryTextReadsBackAsItIsMeant) {
+  root_.MakeFolder(u8"ゲーム");
+  const std::string gameName = u8"ゲーム\\ヴェルティカ";
+  const std::string game = root_.MakeFolder(gameName);
+  root_.WriteFile(gameName + "\\vERtKA.exe", std::string(1, '\0'));
+  root_.MakeFolder(gameName + "\\save");
+  root_.WriteFile(gameName + "\\save\\party001.dat", RosterPartyFile(1));
+  Start(game);
+  HWND editor = WaitForEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(WindowText(editor), L"ゆらりん－Ver 1.00");
+  for (const wchar_t* label : {L"セーブデータ選択", L"所持金", L"基本データ", L"拡張データ",
+                               L"ジャンプ", L"ゆらりん Version 1.00"}) {
+    EXPECT_TRUE(HasTextInside(editor, label)) << Utf8(label) << "\n" << Describe(*app_);
+  }
+  EXPECT_EQ(Text(editor, IDC_BUTTON_EXTEND), L"拡張");
+  HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
+  ASSERT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(app_->ListText(saves, 0, 0), L"party001.dat");
+  EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
+
+  Click(editor, IDC_BUTTON_EXTEND);
+  EXPECT_EQ(Text(editor, IDC_BUTTON_EXTEND), L"基本");
+  // With no save chosen, the member write says so in a box.
+  PostMessageW(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
+  HWND box = WaitForBox(kCaption);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"データを選んで下さい.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitGone(box);
+
+  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
+  HWND members = GetDlgItem(editor, IDC_LIST_MEMBER);
+  ASSERT_EQ(SendWaiting(members, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(app_->ListText(members, 0, 0), L"ミリアナ");
+  EXPECT_EQ(app_->ListText(members, 1, 0), L"ラッセ");
+  // The rows shown and the rows of the lists.
+  EXPECT_EQ(Text(editor, IDC_COMBO_STAGE), L"トルス");
+  EXPECT_EQ(Text(editor, IDC_COMBO_CHARACTER), L"ミリアナ");
+  EXPECT_EQ(ComboRow(editor, IDC_COMBO_CHARACTER, 31), L"ランディス");
+  EXPECT_EQ(ComboRow(editor, IDC_COMBO_CLASS, 6), L"ファイター(*)");
+  EXPECT_EQ(ComboRow(editor, IDC_COMBO_SKILL4, 44), L"殴る（グラップラー）");
+  EXPECT_EQ(ComboRow(editor, IDC_COMBO_STAGE, 25), L"エピローグ");
+
+  PostMessageW(editor, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  HWND about = WaitForBox(L"バージョン情報 Yrrn");
+  ASSERT_NE(about, nullptr);
+  EXPECT_FALSE(IsMessageBox(about));
+  EXPECT_TRUE(HasTextInside(about, L"Yrrn Version 1.0")) << Describe(*app_);
+  PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
+  WaitGone(about);
+
+  PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
   ExpectExit(0);
 }
 
@@ -336,51 +412,52 @@ TEST_F(Startup, AFolderWithoutTheGameAsksAgain) {
 // path separator (ソ 83 5C, 表 95 5C): found through the browser from a
 // folder outside it, then a basic write and a member write.
 TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
-  const std::string soft = Sjis(u8"ソフト");
-  const std::string gameName = soft + "\\" + Sjis(u8"ゲーム表");
+  const std::string soft = u8"ソフト";
+  const std::string gameName = soft + "\\" + u8"ゲーム表";
   root_.MakeFolder(soft);
   const std::string game = root_.MakeFolder(gameName);
   root_.WriteFile(gameName + "\\vERtKA.exe", std::string(1, '\0'));
   root_.MakeFolder(gameName + "\\save");
-  const std::string party[] = {game + "\\save\\party001.dat", game + "\\save\\party002.dat"};
+  const std::string party[] = {gameName + "\\save\\party001.dat",
+                               gameName + "\\save\\party002.dat"};
   std::string expected[] = {RosterPartyFile(1), RosterPartyFile(2)};
-  root_.WriteFile(gameName + "\\save\\party001.dat", expected[0]);
-  root_.WriteFile(gameName + "\\save\\party002.dat", expected[1]);
-  ASSERT_EQ(ReadWholeFile(party[1]), expected[1]) << "the folder was not made as named";
+  root_.WriteFile(party[0], expected[0]);
+  root_.WriteFile(party[1], expected[1]);
+  ASSERT_EQ(root_.ReadFile(party[1]), expected[1]) << "the folder was not made as named";
 
-  Start(root_.MakeFolder(Sjis(u8"予定表")));
+  Start(root_.MakeFolder(u8"予定表"));
   HWND editor = nullptr;
   ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
   HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
   ASSERT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(app_->ListText(saves, 0, 0), "party001.dat");
-  EXPECT_EQ(app_->ListText(saves, 0, 1), Sjis(u8"トルス"));
+  EXPECT_EQ(app_->ListText(saves, 0, 0), L"party001.dat");
+  EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
 
   // The money of party001.dat.
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
-  ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), "1234") << "party001.dat was not read";
-  SetText(editor, IDC_EDIT_MONEY, "4321");
+  ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), L"1234") << "party001.dat was not read";
+  SetText(editor, IDC_EDIT_MONEY, L"4321");
   Click(editor, IDC_BUTTON_WRITE_BASIC);
-  expected[0][layout::kAtMoney] = static_cast<char>(4321 & 0xFF);
-  expected[0][layout::kAtMoney + 1] = static_cast<char>(4321 >> 8);
+  PutMoney(expected[0], 4321);
   ExpectBytes(party[0], expected[0], "the basic write");
-  EXPECT_EQ(Text(editor, IDC_EDIT_MONEY), "4321");
+  EXPECT_EQ(Text(editor, IDC_EDIT_MONEY), L"4321");
 
   // ラッセ in slot 1 gets class 2 and level 77, the party stage 5.
   Click(editor, IDC_BUTTON_EXTEND);
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_MEMBER, 1));
-  ASSERT_EQ(Text(editor, IDC_EDIT_MEMBER_LEVEL), "12") << "member 1 was not shown";
+  ASSERT_EQ(Text(editor, IDC_EDIT_MEMBER_LEVEL), L"12") << "member 1 was not shown";
   PickRow(editor, IDC_COMBO_CLASS, 2);
-  SetText(editor, IDC_EDIT_MEMBER_LEVEL, "77");
+  SetText(editor, IDC_EDIT_MEMBER_LEVEL, L"77");
   PickRow(editor, IDC_COMBO_STAGE, 5);
   // The write asks first: posted, so that the test can answer.
-  PostMessageA(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
-  const std::string question = Sjis(shown::kWriteQuestion);
+  PostMessageW(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
+  const std::wstring question = Wide(shown::kWriteQuestion);
   HWND box =
       app_->WaitForWindow([&](HWND w) { return MessageBoxText(w) == question; }, kWindowTimeoutMs);
   ASSERT_NE(box, nullptr) << "no confirmation\n" << Describe(*app_);
-  PostMessageA(box, WM_COMMAND, IDYES, 0);
+  EXPECT_EQ(WindowText(box), kCaption);
+  PostMessageW(box, WM_COMMAND, IDYES, 0);
   WaitGone(box);
   // Answered once the editor handles messages again, after the write.
   SendWaiting(editor, WM_NULL, 0, 0);
@@ -394,7 +471,39 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   ExpectBytes(party[0], expected[0], "the member write");
   ExpectBytes(party[1], expected[1], "both writes to party001.dat");
 
-  PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+  ExpectExit(0);
+}
+
+// Letters that code page 932 has no bytes for (accented Latin, Korean, an
+// emoji) in the game folder's path: on a system of any code page it is
+// found through the browser, and a write reaches its file.
+TEST_F(Startup, AGameFolderNamedInAnyLanguageIsFoundAndWritten) {
+  const std::string parent = u8"Jeux vidéo 게임 🎮";
+  root_.MakeFolder(parent);
+  const std::string gameName = parent + "\\" + u8"Vértica ヴェルティカ";
+  const std::string game = root_.MakeFolder(gameName);
+  root_.WriteFile(gameName + "\\vERtKA.exe", std::string(1, '\0'));
+  root_.MakeFolder(gameName + "\\save");
+  const std::string party = gameName + "\\save\\party001.dat";
+  std::string expected = RosterPartyFile(3);
+  root_.WriteFile(party, expected);
+  ASSERT_EQ(root_.ReadFile(party), expected) << "the folder was not made as named";
+
+  Start(root_.path());
+  HWND editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LookForTheGameIn(game, &editor));
+  HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
+  ASSERT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 1) << "the save folder was not entered";
+  EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
+  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
+  ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), L"1234") << "party001.dat was not read";
+  SetText(editor, IDC_EDIT_MONEY, L"567");
+  Click(editor, IDC_BUTTON_WRITE_BASIC);
+  PutMoney(expected, 567);
+  ExpectBytes(party, expected, "the basic write");
+
+  PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
   ExpectExit(0);
 }
 

@@ -10,8 +10,9 @@
 //   e2e_probe title        the editor's window title
 //   e2e_probe question     the question before a member write
 //
-// Rectangles print as "left top right bottom"; texts as Shift-JIS. Exit
-// status 1 when the window, control or box is not there, 2 on bad usage.
+// Rectangles print as "left top right bottom"; texts, read in UTF-16, as
+// UTF-8. Exit status 1 when the window, control or box is not there, 2 on
+// bad usage.
 // The last three give the script the tests' one copy of these facts.
 #include <windows.h>
 
@@ -24,7 +25,6 @@
 
 #include "testsupport/party_layout.h"
 #include "testsupport/shown_texts.h"
-#include "testsupport/sjis.h"
 #include "ui/tests/e2e/remote_app.h"
 
 namespace {
@@ -42,21 +42,21 @@ int RowRect(HWND list, int row) {
 }
 
 int Text(HWND control) {
-  char text[1024] = {};
+  wchar_t text[1024] = {};
   DWORD_PTR length = 0;
-  // WM_GETTEXT is carried across processes; GetWindowTextA would not ask
+  // WM_GETTEXT is carried across processes; GetWindowTextW would not ask
   // an edit of another process for its text.
-  if (!SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
     return 1;
   }
-  std::printf("%s\n", text);
+  std::printf("%s\n", Utf8(text).c_str());
   return 0;
 }
 
 int Selection(HWND combo) {
   DWORD_PTR selection = 0;
-  if (!SendMessageTimeoutA(combo, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+  if (!SendMessageTimeoutW(combo, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
                            &selection)) {
     return 1;
   }
@@ -85,7 +85,7 @@ int Box(HWND editor) {
   GetWindowThreadProcessId(editor, &search.processId);
   EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
   if (search.box == nullptr) return 1;
-  std::printf("%s\n", MessageBoxText(search.box).c_str());
+  std::printf("%s\n", Utf8(MessageBoxText(search.box)).c_str());
   return 0;
 }
 
@@ -104,12 +104,11 @@ int main(int argc, char** argv) {
     PrintPartyLayout(stdout);
     return 0;
   }
-  const std::string title = Sjis(shown::kWindowTitle);
   if (command == "title" || command == "question") {
-    std::printf("%s\n", command == "title" ? title.c_str() : Sjis(shown::kWriteQuestion).c_str());
+    std::printf("%s\n", command == "title" ? shown::kWindowTitle : shown::kWriteQuestion);
     return 0;
   }
-  HWND editor = FindWindowA(nullptr, title.c_str());
+  HWND editor = FindWindowW(nullptr, Wide(shown::kWindowTitle).c_str());
   if (editor == nullptr) return 1;
   if (command == "box") return Box(editor);
   if (argc < 3) return Usage();

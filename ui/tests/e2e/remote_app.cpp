@@ -45,8 +45,25 @@ HWND FindChild(HWND window, const std::function<bool(HWND)>& match) {
 
 LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
   return static_cast<LRESULT>(result);
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
 }
 
 // --- remote memory -------------------------------------------------------------
@@ -77,11 +94,12 @@ bool RemoteBuffer::Read(void* data, std::size_t size, std::size_t offset) const 
 // --- the program -----------------------------------------------------------------
 
 RemoteApp::RemoteApp(const std::string& exe, const std::string& workingDirectory) {
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  std::string commandLine = "\"" + exe + "\"";
-  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      workingDirectory.c_str(), &startup, &process_)) {
+  const std::wstring program = Wide(exe);
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      Wide(workingDirectory).c_str(), &startup, &process_)) {
     startError_ = GetLastError();
     process_ = {};
   }
@@ -140,50 +158,48 @@ HWND RemoteApp::FocusedWindow() const {
   return info.hwndFocus;
 }
 
-std::string RemoteApp::ListText(HWND list, int row, int column) const {
+std::wstring RemoteApp::ListText(HWND list, int row, int column) const {
   constexpr std::size_t kTextSize = 512;
-  RemoteBuffer remote(process_.hProcess, sizeof(LVITEMA) + kTextSize);
-  LVITEMA item = {};
+  RemoteBuffer remote(process_.hProcess, sizeof(LVITEMW) + kTextSize * sizeof(wchar_t));
+  LVITEMW item = {};
   item.iSubItem = column;
-  item.pszText = reinterpret_cast<char*>(remote.lparam(sizeof item));
+  item.pszText = reinterpret_cast<wchar_t*>(remote.lparam(sizeof item));
   item.cchTextMax = kTextSize - 1;
-  const char none[kTextSize] = {};
+  const wchar_t none[kTextSize] = {};
   if (!remote.Write(&item, sizeof item) || !remote.Write(none, sizeof none, sizeof item)) {
-    return "(no remote memory)";
+    return L"(no remote memory)";
   }
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), remote.lparam(),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
-  char text[kTextSize] = {};
-  remote.Read(text, kTextSize - 1, sizeof item);
+  SendWaiting(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), remote.lparam());
+  wchar_t text[kTextSize] = {};
+  remote.Read(text, (kTextSize - 1) * sizeof(wchar_t), sizeof item);
   return text;
 }
 
-std::string RemoteApp::TreeText(HWND tree, LPARAM item) const {
+std::wstring RemoteApp::TreeText(HWND tree, LPARAM item) const {
   constexpr std::size_t kTextSize = 512;
-  RemoteBuffer remote(process_.hProcess, sizeof(TVITEMA) + kTextSize);
-  TVITEMA query = {};
+  RemoteBuffer remote(process_.hProcess, sizeof(TVITEMW) + kTextSize * sizeof(wchar_t));
+  TVITEMW query = {};
   query.mask = TVIF_TEXT;
   query.hItem = reinterpret_cast<HTREEITEM>(item);
-  query.pszText = reinterpret_cast<char*>(remote.lparam(sizeof query));
+  query.pszText = reinterpret_cast<wchar_t*>(remote.lparam(sizeof query));
   query.cchTextMax = kTextSize - 1;
-  const char none[kTextSize] = {};
+  const wchar_t none[kTextSize] = {};
   if (!remote.Write(&query, sizeof query) || !remote.Write(none, sizeof none, sizeof query)) {
-    return "(no remote memory)";
+    return L"(no remote memory)";
   }
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, remote.lparam(), SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                      &ignored);
-  char text[kTextSize] = {};
-  remote.Read(text, kTextSize - 1, sizeof query);
+  SendWaiting(tree, TVM_GETITEMW, 0, remote.lparam());
+  wchar_t text[kTextSize] = {};
+  remote.Read(text, (kTextSize - 1) * sizeof(wchar_t), sizeof query);
   return text;
 }
 
 // --- windows -----------------------------------------------------------------------
 
-std::string WindowText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, sizeof text);
+std::wstring WindowText(HWND window) {
+  wchar_t text[1024] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      kSendTimeoutMs, &length);
   return text;
 }
 
@@ -197,11 +213,11 @@ bool IsMessageBox(HWND window) {
   return ClassOf(window) == "#32770" && GetDlgItem(window, 0xFFFF) != nullptr;
 }
 
-std::string MessageBoxText(HWND window) {
-  return IsMessageBox(window) ? WindowText(GetDlgItem(window, 0xFFFF)) : "";
+std::wstring MessageBoxText(HWND window) {
+  return IsMessageBox(window) ? WindowText(GetDlgItem(window, 0xFFFF)) : L"";
 }
 
-bool HasTextInside(HWND window, const std::string& text) {
+bool HasTextInside(HWND window, const std::wstring& text) {
   return FindChild(window, [&](HWND child) { return WindowText(child) == text; }) != nullptr;
 }
 
@@ -222,7 +238,7 @@ bool ListRowRect(HWND list, int row, RECT* rect) {
     RemoteBuffer remote(process, sizeof bounds);
     DWORD_PTR result = 0;
     ok = remote.Write(&bounds, sizeof bounds) &&
-         SendMessageTimeoutA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), remote.lparam(),
+         SendMessageTimeoutW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), remote.lparam(),
                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &result) &&
          result != 0 && remote.Read(&bounds, sizeof bounds);
   }
@@ -231,28 +247,9 @@ bool ListRowRect(HWND list, int row, RECT* rect) {
   return ok;
 }
 
-std::string LeafOf(const std::string& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByteEx(932, static_cast<BYTE>(path[i]))) {
-      ++i;
-    } else if (path[i] == '\\') {
-      start = i + 1;
-    }
-  }
-  return path.substr(start);
-}
-
-std::string Utf8(const std::string& sjis) {
-  const int wide =
-      MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);
-  std::wstring buffer(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), buffer.data(), wide);
-  const int narrow =
-      WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(narrow), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, result.data(), narrow, nullptr, nullptr);
-  return result;
+std::wstring LeafOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L'\\');
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
 namespace {

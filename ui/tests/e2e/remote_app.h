@@ -1,5 +1,8 @@
 // Yrrn.exe as a player starts it: another process, watched and answered
-// from outside through its windows.
+// from outside through its windows. Texts are read in UTF-16, as the system
+// draws them: a read through the narrow messages converts in the system's
+// code page again and, on a Japanese system, would hide a program that sets
+// its texts in the wrong one.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +42,7 @@ class RemoteBuffer {
 // object goes.
 class RemoteApp {
  public:
+  // Paths in UTF-8.
   RemoteApp(const std::string& exe, const std::string& workingDirectory);
   ~RemoteApp();
   RemoteApp(const RemoteApp&) = delete;
@@ -60,33 +64,36 @@ class RemoteApp {
 
   HANDLE process() const { return process_.hProcess; }
   // The text of a list-view cell, read through memory of the program.
-  std::string ListText(HWND list, int row, int column) const;
+  std::wstring ListText(HWND list, int row, int column) const;
   // The label of a tree-view item, likewise.
-  std::string TreeText(HWND tree, LPARAM item) const;
+  std::wstring TreeText(HWND tree, LPARAM item) const;
 
  private:
   PROCESS_INFORMATION process_ = {};
   DWORD startError_ = 0;
 };
 
-// Window predicates and readers; texts are Shift-JIS.
-std::string WindowText(HWND window);
+// UTF-8 and UTF-16, for the expected texts and for failure messages.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+
+// Window predicates and readers.
+// The text of a window of any process, asked with WM_GETTEXT (an edit
+// keeps its text to itself).
+std::wstring WindowText(HWND window);
 std::string ClassOf(HWND window);
 // A message box is a #32770 with a static of id 0xFFFF holding its text;
 // the text of any other window is "".
 bool IsMessageBox(HWND window);
-std::string MessageBoxText(HWND window);
+std::wstring MessageBoxText(HWND window);
 // Whether window or one of its descendants has this text.
-bool HasTextInside(HWND window, const std::string& text);
+bool HasTextInside(HWND window, const std::wstring& text);
 // The first descendant of this class, or nullptr.
 HWND FindDescendant(HWND window, const char* className);
 // The client rectangle of a list-view row, asked through memory of the
 // list's process.
 bool ListRowRect(HWND list, int row, RECT* rect);
-// The part of a Shift-JIS path after its last separator; a 0x5C that
-// trails a lead byte is part of a character, not a separator.
-std::string LeafOf(const std::string& path);
-// For failure messages: a Shift-JIS text in UTF-8, and the program's
-// windows with their descendants.
-std::string Utf8(const std::string& sjis);
+// The part of a path after its last separator.
+std::wstring LeafOf(const std::wstring& path);
+// For failure messages: the program's windows with their descendants.
 std::string Describe(const RemoteApp& app);

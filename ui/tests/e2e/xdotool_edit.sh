@@ -53,9 +53,9 @@ trap cleanup EXIT
 run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$@"; }
 
 # The window title, the question and the party-file positions come from the
-# probe, which has the tests' one copy of them.
-title=$(run_wine "$probe_exe" title | tr -d '\r' | iconv -f CP932 -t UTF-8)
-question=$(run_wine "$probe_exe" question | tr -d '\r' | iconv -f CP932 -t UTF-8)
+# probe, which has the tests' one copy of them; its texts are UTF-8.
+title=$(run_wine "$probe_exe" title | tr -d '\r')
+question=$(run_wine "$probe_exe" question | tr -d '\r')
 declare -A at
 while read -r key value; do at[$key]=$value; done < <(run_wine "$probe_exe" layout | tr -d '\r')
 if [ -z "$title" ] || [ -z "$question" ] || [ -z "${at[skill_width]:-}" ]; then
@@ -183,10 +183,10 @@ wide() {
   read -r left top right bottom <<<"$(probe rect 0)" || return 1
   [ $((right - left)) = "$1" ]
 }
-asks() { [ "$(probe box | iconv -f CP932 -t UTF-8)" = "$question" ]; }
+asks() { [ "$(probe box)" = "$question" ]; }
 # asks_undo: the question before an undo of a write to party001.dat.
 asks_undo() {
-  case "$(probe box | iconv -f CP932 -t UTF-8)" in
+  case "$(probe box)" in
     '[party001.dat]'*'宜しいですか？') return 0 ;;
   esac
   return 1
