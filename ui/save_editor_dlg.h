@@ -8,6 +8,7 @@
 #include "save/catalogue.h"
 #include "save/file.h"
 #include "ui/startup_win32.h"
+#include "ui/window_title.h"
 
 inline constexpr int kCompactWidth = 295;
 inline constexpr int kExpandedWidth = 680;

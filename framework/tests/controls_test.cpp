@@ -169,7 +169,7 @@ TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
 
 TEST(WndTest, TextGeometryAndState) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
-              const char* title = "ゆらりん－Ver 1.00";
+              const char* title = "ためし窓－Ver 2.00";
               d.SetWindowText(title);
               char text[64] = {};
               // Five double-byte characters and eight ASCII ones.

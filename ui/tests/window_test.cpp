@@ -274,7 +274,7 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
 
   WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
     const std::string title = GetText(window);
-    EXPECT_EQ(title, Sjis(shown::kWindowTitle));
+    EXPECT_EQ(title, kWindowTitle);
     EXPECT_NE(title.find("\x81\x7C"), std::string::npos);  // the full-width dash
     const RECT rect = WindowRect(window);
     EXPECT_EQ(rect.right - rect.left, 295);

@@ -20,6 +20,7 @@
 #include "testsupport/temp_folder.h"
 #include "ui/resource.h"
 #include "ui/tests/e2e/remote_app.h"
+#include "ui/window_title.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ const std::string& BrowserTitle() {
   return text;
 }
 const std::string& EditorTitle() {
-  static const std::string text = Sjis(shown::kWindowTitle);
+  static const std::string text = kWindowTitle;
   return text;
 }
 

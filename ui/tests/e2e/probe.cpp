@@ -12,7 +12,8 @@
 //
 // Rectangles print as "left top right bottom"; texts as Shift-JIS. Exit
 // status 1 when the window, control or box is not there, 2 on bad usage.
-// The last three give the script the tests' one copy of these facts.
+// The last three give the script the program's title and the tests' one
+// copy of the others.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -26,6 +27,7 @@
 #include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/tests/e2e/remote_app.h"
+#include "ui/window_title.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     PrintPartyLayout(stdout);
     return 0;
   }
-  const std::string title = Sjis(shown::kWindowTitle);
+  const std::string title = kWindowTitle;
   if (command == "title" || command == "question") {
     std::printf("%s\n", command == "title" ? title.c_str() : Sjis(shown::kWriteQuestion).c_str());
     return 0;
