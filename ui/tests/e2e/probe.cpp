@@ -6,14 +6,15 @@
 //   e2e_probe text ID      the control's text
 //   e2e_probe sel ID       the selected row of combo box ID (-1: none)
 //   e2e_probe box          the text of the editor's open message box
-//   e2e_probe layout       the party-file positions, "name value" a line
 //   e2e_probe title        the editor's window title
 //   e2e_probe question     the question before a member write
+//   e2e_probe party FILE [--option value]...
+//                          writes a party file (testsupport/party_file.h)
 //
 // Rectangles print as "left top right bottom"; texts as Shift-JIS. Exit
 // status 1 when the window, control or box is not there, 2 on bad usage.
-// The last three give the script the program's title and the tests' one
-// copy of the others.
+// The last three give the script the program's title, the tests' copy of
+// the question and the tests' party-file builder.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -23,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport/party_layout.h"
+#include "testsupport/party_file.h"
 #include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 #include "ui/tests/e2e/remote_app.h"
@@ -92,8 +93,9 @@ int Box(HWND editor) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: e2e_probe rect|text|sel ID | row ID N | box | layout | title | question\n");
+  std::fprintf(
+      stderr,
+      "usage: e2e_probe rect|text|sel ID | row ID N | box | title | question | party FILE ...\n");
   return 2;
 }
 
@@ -102,10 +104,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command == "layout") {
-    PrintPartyLayout(stdout);
-    return 0;
-  }
+  if (command == "party") return PartyFileCommand(argc - 2, argv + 2);
   const std::string title = kWindowTitle;
   if (command == "title" || command == "question") {
     std::printf("%s\n", command == "title" ? title.c_str() : Sjis(shown::kWriteQuestion).c_str());
