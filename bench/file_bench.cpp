@@ -294,25 +294,37 @@ MemberInput AllSelected(int slot, int first) {
   return all;
 }
 
+// One party file in a folder of its own, read and written through a
+// counting file; the member writes go to slot 1.
+struct CountedSave {
+  CountedSave(const fs::path& root, const char* leaf)
+      : folder(root, leaf, 1), name(folder.names()[0]) {}
+
+  static constexpr int kSlot = 1;
+  PartyFolder folder;
+  std::string name;
+  CFile real;
+  CountingFile counting{real};
+  PlatformDirectoryLister lister;
+  std::vector<Field> fields = KnownFields(kSlot);
+};
+
 void WriteBench(const fs::path& root) {
   std::printf("== bytes written per operation, counted at the file seam (%s)\n", kPlatformName);
-  PartyFolder folder(root, "writes", 1);
-  const std::string name = folder.names()[0];
-  CFile real;
-  CountingFile counting(real);
-  PlatformDirectoryLister lister;
-  const int slot = 1;
-  const std::vector<Field> fields = KnownFields(slot);
+  CountedSave save(root, "writes");
+  CountingFile& counting = save.counting;
+  const std::string& name = save.name;
+  const int slot = CountedSave::kSlot;
 
   auto run = [&](const char* operation, auto&& call) {
     counting.Reset();
     if (call() != Outcome::kDone) Fail("a write did not reach the file");
-    return PrintWrites(operation, counting, fields);
+    return PrintWrites(operation, counting, save.fields);
   };
 
   SaveCatalogue catalogue;
   counting.Reset();
-  if (BuildCatalogue(counting, lister, catalogue) != 1) Fail("the write folder has no save");
+  if (BuildCatalogue(counting, save.lister, catalogue) != 1) Fail("the write folder has no save");
   std::printf("%-32s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
               TotalBytes(counting), counting.writes().size(), counting.opens(),
               static_cast<long long>(counting.bytesRead()));
@@ -348,10 +360,11 @@ struct UndoCount {
   std::size_t undo = 0;
 };
 
-UndoCount UndoBench(const char* operation, WriteKind kind, int slot, const std::string& name,
-                    CountingFile& counting, const std::vector<Field>& fields,
+UndoCount UndoBench(const char* operation, WriteKind kind, int slot, CountedSave& save,
                     const std::function<Outcome(FileAccess&)>& write) {
   UndoCount count;
+  CountingFile& counting = save.counting;
+  const std::string& name = save.name;
   RecordingFile recorder(counting);
   Fingerprint shown;
   if (ReadFingerprint(counting, name.c_str(), shown) != Outcome::kDone) {
@@ -368,38 +381,35 @@ UndoCount UndoBench(const char* operation, WriteKind kind, int slot, const std::
   if (UndoWrite(recorder, record) != Outcome::kDone) Fail("an undo did not reach the file");
   char label[64];
   std::snprintf(label, sizeof label, "undo of %s", operation);
-  count.undo = PrintWrites(label, counting, fields);
+  count.undo = PrintWrites(label, counting, save.fields);
   return count;
 }
 
 // The bytes an undo writes, beside the bytes of the write it takes back.
 void UndoBenchAll(const fs::path& root) {
   std::printf("== bytes written per undo, counted at the file seam (%s)\n", kPlatformName);
-  PartyFolder folder(root, "undo", 1);
-  const std::string name = folder.names()[0];
-  CFile real;
-  CountingFile counting(real);
-  PlatformDirectoryLister lister;
-  const int slot = 1;
-  const std::vector<Field> fields = KnownFields(slot);
+  CountedSave save(root, "undo");
+  const std::string& name = save.name;
+  const int slot = CountedSave::kSlot;
 
-  const UndoCount basic = UndoBench(
-      "WriteBasicData", WriteKind::kBasic, 0, name, counting, fields, [&](FileAccess& file) {
+  const UndoCount basic =
+      UndoBench("WriteBasicData", WriteKind::kBasic, 0, save, [&](FileAccess& file) {
         BasicData data;
         return WriteBasicData(file, name.c_str(), BasicTexts{"7", "4321", "33"}, data);
       });
 
   SaveCatalogue catalogue;
-  if (BuildCatalogue(counting, lister, catalogue) != 1) Fail("the undo folder has no save");
+  if (BuildCatalogue(save.counting, save.lister, catalogue) != 1) {
+    Fail("the undo folder has no save");
+  }
   const MemberInput all = AllSelected(slot, 1);
   YesDialog dialog;
   Roster roster;
   const UndoCount member =
-      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, name, counting, fields,
-                [&](FileAccess& file) {
-                  const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
-                  return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
-                });
+      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, save, [&](FileAccess& file) {
+        const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
+        return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
+      });
   std::printf("%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu)\n",
               kPlatformName, basic.undo, basic.write, member.undo, member.write);
 }
