@@ -1,8 +1,10 @@
-// The start-up baseline: shows dialog 102 of its own resources (Yrrn's main
-// dialog's size and controls) and does nothing else; Esc or IDCANCEL ends it.
+// The start-up baseline: shows Yrrn's main dialog from Yrrn's own resources,
+// linked in, and does nothing else; Esc or IDCANCEL ends it.
 #include <windows.h>
 
 #include <commctrl.h>
+
+#include "ui/resource.h"
 
 namespace {
 
@@ -27,6 +29,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The list views and up-downs are common controls, as in Yrrn.
   ::InitCommonControls();
   const INT_PTR result =
-      ::DialogBoxParamA(instance, MAKEINTRESOURCEA(102), nullptr, &BaselineProc, 0);
+      ::DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_YRRN_DIALOG), nullptr, &BaselineProc, 0);
   return result == -1 ? 1 : 0;
 }

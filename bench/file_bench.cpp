@@ -1,6 +1,7 @@
 // file_bench: the catalogue build against the cheapest possible read of the
 // same files, the bytes each write operation puts into a party file, and the
-// bytes an undo of a write puts back.
+// bytes an undo of a write puts back. It times and counts; save_test checks
+// that each write and undo touches exactly its fields.
 //
 //   file_bench [--runs N] [--target-ms T] [--quick]
 //                                    both measurements: N runs (15) of
@@ -8,7 +9,6 @@
 //   file_bench --trace N             one catalogue build and one floor loop
 //                                    over N files between getppid() marks,
 //                                    for counting system calls with strace
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -29,6 +28,7 @@
 #include "save/layout.h"
 #include "save/roster.h"
 #include "save/stage.h"
+#include "testsupport/party_bytes.h"
 #include "vocab/vocabulary.h"
 
 #ifndef _WIN32
@@ -49,17 +49,11 @@ std::string PartyName(int i) {
   return name;
 }
 
-std::vector<std::uint8_t> PartyBytes(std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(kBenchFileSize);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  bytes[kStageOffset] = static_cast<std::uint8_t>(seed % kStageNames.count());
-  return bytes;
+// A party file whose stage differs from file to file.
+std::vector<std::uint8_t> PartyFile(int i) {
+  return PartyBytes(kBenchFileSize, static_cast<unsigned>(i))
+      .Stage(static_cast<std::uint8_t>(i % kStageNames.count()))
+      .bytes;
 }
 
 bool WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -67,19 +61,6 @@ bool WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes)
   if (f == nullptr) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& name) {
-  std::vector<std::uint8_t> bytes;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    std::uint8_t buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    std::fclose(f);
-  }
-  return bytes;
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -96,7 +77,7 @@ class PartyFolder {
     fs::create_directories(path_);
     fs::current_path(path_);
     for (int i = 1; i <= n; ++i) {
-      if (!WriteBytes(PartyName(i), PartyBytes(static_cast<std::uint32_t>(i)))) {
+      if (!WriteBytes(PartyName(i), PartyFile(i))) {
         Fail("cannot write a party file");
       }
       names_.push_back(PartyName(i));
@@ -280,202 +261,157 @@ std::size_t TotalBytes(const CountingFile& counting) {
   return total;
 }
 
-// Prints the writes of the last operation and checks them; true when each
-// write is one known field, no byte is written twice and nothing else changed.
-bool ReportWrites(const char* operation, const CountingFile& counting,
-                  const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                  const std::vector<Field>& fields) {
+// Prints the writes of the last operation, each with the field it went to.
+// Whether they are right is for save_test; this counts them.
+std::size_t PrintWrites(const char* operation, const CountingFile& counting,
+                        const std::vector<Field>& fields) {
   const std::size_t total = TotalBytes(counting);
   std::printf("%-32s %3zu bytes in %2zu writes, %d open\n", operation, total,
               counting.writes().size(), counting.opens());
-  bool ok = after.size() == before.size();
-  std::vector<int> times(before.size(), 0);
   for (const auto& w : counting.writes()) {
     const Field* match = nullptr;
     for (const Field& f : fields) {
       if (f.offset == w.offset && f.width == w.size) match = &f;
     }
-    std::printf("    %-12s %5lld %3zu\n", match != nullptr ? match->name.c_str() : "UNKNOWN",
+    std::printf("    %-12s %5lld %3zu\n", match != nullptr ? match->name.c_str() : "(no field)",
                 static_cast<long long>(w.offset), w.size);
-    if (match == nullptr) ok = false;
-    for (std::size_t i = 0; i < w.size; ++i) {
-      const std::size_t at = static_cast<std::size_t>(w.offset) + i;
-      if (at >= times.size() || ++times[at] > 1) ok = false;
-    }
   }
-  for (std::size_t i = 0; ok && i < before.size(); ++i) {
-    if (times[i] == 0 && before[i] != after[i]) ok = false;
-  }
-  if (!ok) std::printf("    CHECK FAILED: a write outside the fields, twice, or a stray byte\n");
-  return ok;
+  return total;
 }
 
-bool WriteBench(const fs::path& root) {
-  std::printf("== bytes written per operation, counted at the file seam (%s)\n", kPlatformName);
-  PartyFolder folder(root, "writes", 1);
-  const std::string name = folder.names()[0];
+// A member write of the slot with every combo selected; the rows shift
+// with first, so that two writes differ.
+MemberInput AllSelected(int slot, int first) {
+  MemberInput all;
+  all.characterRow = 0;
+  while (!IsCharacterAllowed(all.characterRow, slot)) ++all.characterRow;
+  all.classRow = first + 2;
+  all.attributeRow = first + 1;
+  all.levelText = first == 0 ? "50" : "70";
+  all.movementText = first == 0 ? "5" : "7";
+  all.jumpText = first == 0 ? "4" : "6";
+  for (int k = 0; k < kSkillCount; ++k) all.skillRows[k] = first + k;
+  return all;
+}
+
+// One party file in a folder of its own, read and written through a
+// counting file; the member writes go to slot 1.
+struct CountedSave {
+  CountedSave(const fs::path& root, const char* leaf)
+      : folder(root, leaf, 1), name(folder.names()[0]) {}
+
+  static constexpr int kSlot = 1;
+  PartyFolder folder;
+  std::string name;
   CFile real;
-  CountingFile counting(real);
+  CountingFile counting{real};
   PlatformDirectoryLister lister;
-  const int slot = 1;
-  const std::vector<Field> fields = KnownFields(slot);
-  bool ok = true;
+  std::vector<Field> fields = KnownFields(kSlot);
+};
+
+void WriteBench(const fs::path& root) {
+  std::printf("== bytes written per operation, counted at the file seam (%s)\n", kPlatformName);
+  CountedSave save(root, "writes");
+  CountingFile& counting = save.counting;
+  const std::string& name = save.name;
+  const int slot = CountedSave::kSlot;
 
   auto run = [&](const char* operation, auto&& call) {
-    const std::vector<std::uint8_t> before = ReadBytes(name);
     counting.Reset();
-    if (call() != Outcome::kDone) {
-      std::printf("%s did not reach the file\n", operation);
-      ok = false;
-      return;
-    }
-    ok = ReportWrites(operation, counting, before, ReadBytes(name), fields) && ok;
+    if (call() != Outcome::kDone) Fail("a write did not reach the file");
+    return PrintWrites(operation, counting, save.fields);
   };
 
   SaveCatalogue catalogue;
   counting.Reset();
-  BuildCatalogue(counting, lister, catalogue);
+  if (BuildCatalogue(counting, save.lister, catalogue) != 1) Fail("the write folder has no save");
   std::printf("%-32s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
-              std::size_t{0}, counting.writes().size(), counting.opens(),
+              TotalBytes(counting), counting.writes().size(), counting.opens(),
               static_cast<long long>(counting.bytesRead()));
-  ok = ok && counting.writes().empty() && catalogue.count == 1;
 
   BasicData data;
-  run("WriteBasicData", [&] {
+  const std::size_t basic = run("WriteBasicData", [&] {
     return WriteBasicData(counting, name.c_str(), BasicTexts{"12", "3456", "42"}, data);
   });
-  run("WriteStage", [&] { return WriteStage(counting, catalogue, 0, 3); });
+  const std::size_t stage =
+      run("WriteStage", [&] { return WriteStage(counting, catalogue, 0, 3); });
 
-  int character = 0;
-  while (!IsCharacterAllowed(character, slot)) ++character;
   YesDialog dialog;
   Roster roster;
-  MemberInput all;
-  all.characterRow = character;
-  all.classRow = 2;
-  all.attributeRow = 1;
-  all.levelText = "50";
-  all.movementText = "5";
-  all.jumpText = "4";
-  for (int k = 0; k < kSkillCount; ++k) all.skillRows[k] = k;
-  run("WriteMember, all selected",
-      [&] { return WriteMember(counting, name.c_str(), slot, all, dialog, roster); });
+  const MemberInput all = AllSelected(slot, 0);
+  const std::size_t member = run("WriteMember, all selected", [&] {
+    return WriteMember(counting, name.c_str(), slot, all, dialog, roster);
+  });
   MemberInput none;
   none.levelText = "60";
   none.movementText = "6";
   none.jumpText = "3";
-  run("WriteMember, no selections",
-      [&] { return WriteMember(counting, name.c_str(), slot, none, dialog, roster); });
-  std::printf("%s: every write one field of 1, 2, 16 or 4 bytes, no offset twice: %s\n",
-              kPlatformName, ok ? "ok" : "FAILED");
-  return ok;
+  const std::size_t bare = run("WriteMember, no selections", [&] {
+    return WriteMember(counting, name.c_str(), slot, none, dialog, roster);
+  });
+  std::printf("%s: bytes per write: basic %zu, stage %zu, member %zu (no selections %zu)\n",
+              kPlatformName, basic, stage, member, bare);
 }
 
-// One write as the window makes it, through a recording file, then its undo
-// through the same file: the undo must write exactly the fields the write
-// wrote, each once, and leave the file byte for byte as before the write.
+// One write as the window makes it, through a recording file, then its
+// undo through the same file.
 struct UndoCount {
   std::size_t write = 0;
   std::size_t undo = 0;
-  bool ok = false;  // false with the reason printed
 };
 
-UndoCount UndoBench(const char* operation, WriteKind kind, int slot, const std::string& name,
-                    CountingFile& counting, const std::vector<Field>& fields,
+UndoCount UndoBench(const char* operation, WriteKind kind, int slot, CountedSave& save,
                     const std::function<Outcome(FileAccess&)>& write) {
   UndoCount count;
+  CountingFile& counting = save.counting;
+  const std::string& name = save.name;
   RecordingFile recorder(counting);
-  const std::vector<std::uint8_t> original = ReadBytes(name);
   Fingerprint shown;
   if (ReadFingerprint(counting, name.c_str(), shown) != Outcome::kDone) {
-    std::printf("%s: the file could not be read\n", operation);
-    return count;
+    Fail("the undo's file could not be read");
   }
   counting.Reset();
   recorder.Begin(name.c_str(), kind, slot, "", shown);
   const Outcome wrote = write(recorder);
   WriteRecord record;
-  if (!recorder.Finish(record) || wrote != Outcome::kDone) {
-    std::printf("%s: the write did not reach the file\n", operation);
-    return count;
-  }
+  if (!recorder.Finish(record) || wrote != Outcome::kDone) Fail("a write did not reach the file");
   count.write = TotalBytes(counting);
-  const std::vector<CountingFile::WriteRecord> writeFields = counting.writes();
 
-  const std::vector<std::uint8_t> before = ReadBytes(name);
   counting.Reset();
-  if (UndoWrite(recorder, record) != Outcome::kDone) {
-    std::printf("%s: the undo did not reach the file\n", operation);
-    return count;
-  }
+  if (UndoWrite(recorder, record) != Outcome::kDone) Fail("an undo did not reach the file");
   char label[64];
   std::snprintf(label, sizeof label, "undo of %s", operation);
-  const std::vector<std::uint8_t> after = ReadBytes(name);
-  bool ok = ReportWrites(label, counting, before, after, fields);
-  // The same fields as the write, in any order.
-  std::vector<std::pair<std::int64_t, std::size_t>> a, b;
-  for (const auto& w : writeFields) a.emplace_back(w.offset, w.size);
-  for (const auto& w : counting.writes()) b.emplace_back(w.offset, w.size);
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  if (a != b) {
-    std::printf("    CHECK FAILED: the undo wrote other fields than the write\n");
-    ok = false;
-  }
-  if (after != original) {
-    std::printf("    CHECK FAILED: the file is not as it was before the write\n");
-    ok = false;
-  }
-  count.undo = TotalBytes(counting);
-  count.ok = ok && count.undo == count.write;
+  count.undo = PrintWrites(label, counting, save.fields);
   return count;
 }
 
 // The bytes an undo writes, beside the bytes of the write it takes back.
-bool UndoBenchAll(const fs::path& root) {
+void UndoBenchAll(const fs::path& root) {
   std::printf("== bytes written per undo, counted at the file seam (%s)\n", kPlatformName);
-  PartyFolder folder(root, "undo", 1);
-  const std::string name = folder.names()[0];
-  CFile real;
-  CountingFile counting(real);
-  PlatformDirectoryLister lister;
-  const int slot = 1;
-  const std::vector<Field> fields = KnownFields(slot);
+  CountedSave save(root, "undo");
+  const std::string& name = save.name;
+  const int slot = CountedSave::kSlot;
 
-  const UndoCount basic = UndoBench(
-      "WriteBasicData", WriteKind::kBasic, 0, name, counting, fields, [&](FileAccess& file) {
+  const UndoCount basic =
+      UndoBench("WriteBasicData", WriteKind::kBasic, 0, save, [&](FileAccess& file) {
         BasicData data;
         return WriteBasicData(file, name.c_str(), BasicTexts{"7", "4321", "33"}, data);
       });
 
   SaveCatalogue catalogue;
-  if (BuildCatalogue(counting, lister, catalogue) != 1) Fail("the undo folder has no save");
-  int character = 0;
-  while (!IsCharacterAllowed(character, slot)) ++character;
-  MemberInput all;
-  all.characterRow = character;
-  all.classRow = 3;
-  all.attributeRow = 2;
-  all.levelText = "70";
-  all.movementText = "7";
-  all.jumpText = "6";
-  for (int k = 0; k < kSkillCount; ++k) all.skillRows[k] = k + 1;
+  if (BuildCatalogue(save.counting, save.lister, catalogue) != 1) {
+    Fail("the undo folder has no save");
+  }
+  const MemberInput all = AllSelected(slot, 1);
   YesDialog dialog;
   Roster roster;
   const UndoCount member =
-      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, name, counting, fields,
-                [&](FileAccess& file) {
-                  const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
-                  return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
-                });
-
-  const bool ok = basic.ok && member.ok;
-  std::printf("%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu): %s\n",
-              kPlatformName, basic.undo, basic.write, member.undo, member.write,
-              ok ? "equal, no offset twice" : "FAILED");
-  if (!ok)
-    std::fprintf(stderr, "file_bench: an undo did not write back exactly what was written\n");
-  return ok;
+      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, save, [&](FileAccess& file) {
+        const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
+        return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
+      });
+  std::printf("%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu)\n",
+              kPlatformName, basic.undo, basic.write, member.undo, member.write);
 }
 
 fs::path MakeRoot() {
@@ -524,9 +460,9 @@ int main(int argc, char** argv) {
   if (runs < 1) runs = 1;
   const fs::path root = MakeRoot();
   CatalogueBench(root, runs, target);
-  const bool writesOk = WriteBench(root);
-  const bool ok = UndoBenchAll(root) && writesOk;
+  WriteBench(root);
+  UndoBenchAll(root);
   fs::remove_all(root);
   std::fflush(stdout);
-  return ok ? 0 : 1;
+  return 0;
 }

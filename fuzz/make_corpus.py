@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz/corpus/ (the build does not run it).
 
-    fuzz/make_corpus.py <party_layout>
+    fuzz/make_corpus.py <testsupport folder of a native build>
 
-party_layout is the program of testsupport/ in a native build (for one,
-<build>/native/testsupport/party_layout): it prints the party-file positions
-that the tests and fuzzers share.
+for one, build/native/testsupport: its party_layout prints the party-file
+positions that the tests and fuzzers share, and its party_file writes party
+files with the tests' builder (testsupport/party_bytes.h).
 
 The input formats are described at the top of each harness; the seeds are a
 few well-formed cases for the fuzzer to start from: a 2048-byte party file
@@ -16,44 +16,32 @@ import os
 import struct
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 if len(sys.argv) != 2:
-    sys.exit("usage: make_corpus.py <party_layout program>")
+    sys.exit("usage: make_corpus.py <testsupport folder of a native build>")
+TOOLS = sys.argv[1]
 AT = {name: int(value) for name, value in
-      (line.split() for line in subprocess.run([sys.argv[1]], check=True, capture_output=True,
-                                               text=True).stdout.splitlines())}
+      (line.split() for line in subprocess.run([os.path.join(TOOLS, "party_layout")], check=True,
+                                               capture_output=True, text=True).stdout.splitlines())}
 
 
 def party_file(size=2048, members=4, stage=5):
-    data = bytearray((i * 37 + 11) & 0xFF for i in range(size))
+    options = ["--length", str(size)]
     characters = [31, 3, 5, 12, 4, 7, 9, 20, 30]
-    for s in range(AT["slots"]):
-        o = AT["first_slot"] + AT["slot_size"] * s
-        if o >= size:
-            break
-        data[o + AT["character"]] = characters[s] if s < members else 255
-        if s >= members:
-            continue
-        name = b"MEMBER%d" % s
-        width = AT["name_width"]
-        data[o + AT["name"]:o + AT["name"] + width] = name + bytes(width - len(name))
-        data[o + AT["class"]] = s % 7
-        data[o + AT["attribute"]] = 1 + s % 6
-        data[o + AT["level"]] = 10 + s
-        data[o + AT["movement"]] = 5
-        data[o + AT["jump"]] = 4
-        for k in range(AT["skill_count"]):
-            skill = (s * 8 + k) % 84 if k < 5 else 255
-            fill = 255 if skill == 255 else 0
-            at = o + AT["skills"] + AT["skill_width"] * k
-            data[at:at + AT["skill_width"]] = bytes([skill] + [fill] * (AT["skill_width"] - 1))
-    for at, value in ((AT["stage"], stage), (AT["money"], 44), (AT["money"] + 1, 1),
-                      (AT["search"], 7)):
-        if at < size:
-            data[at] = value
-    return bytes(data)
+    for s in range(members):
+        fields = (s, characters[s], s % 7, 1 + s % 6, 10 + s, 5, 4)
+        options += ["--member", ",".join(map(str, fields)), "--name", str(s)]
+        for k in range(5):
+            options += ["--skill", "%d,%d,%d" % (s, k, (s * 8 + k) % 84)]
+    options += ["--stage", str(stage), "--money", "300", "--search", "7"]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "party.dat")
+        subprocess.run([os.path.join(TOOLS, "party_file"), path] + options, check=True)
+        with open(path, "rb") as f:
+            return f.read()
 
 
 def setup(names, crowd=False, open_fails=0, in_use=0, refused=0, length=0, seek=0, read=0,

@@ -6,10 +6,10 @@
 #      16, 64 and 128 party files, natively and under Wine, with the system
 #      calls per file of the native build (strace);
 #   2. the start-up of Yrrn.exe under Wine, to its visible window, against a
-#      bare program showing a dialog of the same size and controls;
+#      bare program showing Yrrn's own main dialog template;
 #   3. the bytes each write operation puts into a party file, and the bytes
-#      an undo of a basic and of a member-and-stage write puts back (a
-#      count unequal to the write's fails the run);
+#      an undo of a basic and of a member-and-stage write puts back (that
+#      they are exactly the fields is checked by save_test);
 #   4. the size of each Yrrn.exe and the DLLs it imports.
 # The figures depend on the load of the machine: the load average is printed
 # before and after. Exit status 1 when a build or a run failed (a goal that
@@ -175,7 +175,7 @@ done
 yrrn_log "load after: $(uptime)"
 echo "== goals"
 cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt 2>/dev/null | tr -d '\r' |
-  grep -E 'goal <=|no offset twice|bytes per undo' || true
+  grep -E 'goal <=|bytes per write|bytes per undo' || true
 yrrn_cleanup
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'problem: %s\n' "${problems[@]}"

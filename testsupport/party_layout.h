@@ -1,5 +1,5 @@
 // The positions of party_offsets.h as text, one "name value" line each, for
-// the shell and Python code that builds party files byte by byte.
+// Python (fuzz/make_corpus.py); party files themselves come from PartyBytes.
 #pragma once
 
 #include <cstdio>

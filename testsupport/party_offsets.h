@@ -1,7 +1,7 @@
 // The positions of a party file, written down a second time apart from
 // save/layout.h, so that a wrong constant there shows in the tests and the
-// fuzzers as a mismatch. Shell and Python builders read them through
-// party_layout (PrintPartyLayout).
+// fuzzers as a mismatch. PartyBytes builds party files from them; Python
+// reads them through party_layout (PrintPartyLayout).
 #pragma once
 
 #include <cstddef>

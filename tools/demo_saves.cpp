@@ -2,13 +2,13 @@
 // a few party files with plausible contents, the same bytes on every run.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
 
 #include "save/layout.h"
+#include "testsupport/party_bytes.h"
 #include "vocab/vocabulary.h"
 
 namespace {
@@ -19,13 +19,12 @@ constexpr std::uint32_t kFirstSeed = 0x5952524e;
 
 // mt19937's output is fixed by the standard, a distribution's is not: map
 // the raw numbers ourselves so every platform writes the same files.
-class Filler {
+class Picker {
  public:
-  explicit Filler(std::uint32_t seed) : engine_(seed) {}
+  explicit Picker(std::uint32_t seed) : engine_(seed) {}
   int Between(int low, int high) {
     return low + static_cast<int>(engine_() % static_cast<std::uint32_t>(high - low + 1));
   }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(engine_()); }
 
  private:
   std::mt19937 engine_;
@@ -33,18 +32,11 @@ class Filler {
 
 std::uint8_t U8(int value) { return static_cast<std::uint8_t>(value); }
 
-void PutName(std::uint8_t* field, const char* name) {
-  std::size_t length = std::strlen(name);
-  if (length > kNameFieldWidth - 1) length = kNameFieldWidth - 1;
-  std::memset(field, 0, kNameFieldWidth);
-  std::memcpy(field, name, length);
-}
-
 std::vector<std::uint8_t> MakeParty(std::uint32_t seed) {
-  Filler rng(seed);
-  // Bytes the editor does not know keep this filler through every write.
-  std::vector<std::uint8_t> file(kPartyFileSize);
-  for (auto& byte : file) byte = rng.Byte();
+  // Bytes the editor does not know keep the builder's filler through every
+  // write.
+  PartyBytes party(kPartyFileSize, seed);
+  Picker rng(~seed);
 
   // Characters any slot may hold, each at most once in a party.
   std::vector<int> characters;
@@ -56,33 +48,23 @@ std::vector<std::uint8_t> MakeParty(std::uint32_t seed) {
     const int pick = rng.Between(0, static_cast<int>(characters.size()) - 1);
     const int character = characters[pick];
     characters.erase(characters.begin() + pick);
-
-    std::uint8_t* slot = &file[kMemberSlotOffsets[s]];
-    slot[kMemberFieldOffsets[kFieldCharacter]] = U8(character);
-    PutName(slot + kMemberFieldOffsets[kFieldName], kCharacterNames.Text(character));
-    slot[kMemberFieldOffsets[kFieldClass]] = U8(rng.Between(0, kClassNames.count() - 1));
-    slot[kMemberFieldOffsets[kFieldAttribute]] =
-        AttributeValueForRow(rng.Between(0, kAttributeNames.count() - 1));
-    slot[kMemberFieldOffsets[kFieldLevel]] = U8(rng.Between(kLevelRange.low, kLevelRange.high));
-    slot[kMemberFieldOffsets[kFieldMovement]] =
-        U8(rng.Between(kMovementRange.low, kMovementRange.high));
-    slot[kMemberFieldOffsets[kFieldJump]] = U8(rng.Between(kJumpRange.low, kJumpRange.high));
+    // The party level is slot 0's level.
+    party
+        .Member(s, U8(character), U8(rng.Between(0, kClassNames.count() - 1)),
+                AttributeValueForRow(rng.Between(0, kAttributeNames.count() - 1)),
+                U8(rng.Between(kLevelRange.low, kLevelRange.high)),
+                U8(rng.Between(kMovementRange.low, kMovementRange.high)),
+                U8(rng.Between(kJumpRange.low, kJumpRange.high)))
+        .Name(s);
     for (int k = 0; k < kSkillCount; ++k) {
-      std::uint8_t* skill = slot + kMemberFieldOffsets[kFieldFirstSkill] + kSkillFieldWidth * k;
       const bool none = rng.Between(0, 3) == 0;
-      const int value = none ? -1 : rng.Between(0, kSkillNoneRow - 1);
-      for (int i = 0; i < kSkillFieldWidth; ++i) skill[i] = U8(value >> (8 * i));
+      party.Skill(s, k, none ? kSkillNone : SkillValueForRow(rng.Between(0, kSkillNoneRow - 1)));
     }
   }
-  file[kMemberSlotOffsets[members]] = kRosterEnd;
-
-  file[kStageOffset] = U8(rng.Between(0, kStageNames.count() - 1));
-  const int money = rng.Between(kMoneyRange.low, kMoneyRange.high);
-  file[kBasicDataOffsets[kBasicMoney]] = U8(money);
-  file[kBasicDataOffsets[kBasicMoney] + 1] = U8(money >> 8);
-  file[kBasicDataOffsets[kBasicSearch]] = U8(rng.Between(kSearchRange.low, kSearchRange.high));
-  // The party level is slot 0's level byte: nothing more to write.
-  return file;
+  party.Stage(U8(rng.Between(0, kStageNames.count() - 1)))
+      .Money(static_cast<std::uint16_t>(rng.Between(kMoneyRange.low, kMoneyRange.high)))
+      .Search(U8(rng.Between(kSearchRange.low, kSearchRange.high)));
+  return party.bytes;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kWindowTitle[] = "ゆらりん－Ver 1.00";
 const char kCompactButtonText[] = "拡張";
 const char kExpandedButtonText[] = "基本";
 const char kUndoItem[] = "元に戻す\tCtrl+Z";

@@ -8,6 +8,7 @@
 #include "save/catalogue.h"
 #include "save/file.h"
 #include "ui/startup_win32.h"
+#include "ui/window_title.h"
 
 // The views' client widths in the template's own dialog units, so that they
 // grow with its font and the display's scale: the compact view ends at the

@@ -173,7 +173,7 @@ TEST(ComboBoxTest, ItemsKeepTheirOrderAndSelection) {
 
 TEST(WndTest, TextGeometryAndState) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
-              const char* title = "ゆらりん－Ver 1.00";
+              const char* title = "ためし窓－Ver 2.00";
               d.SetWindowText(title);
               wchar_t wide[64] = {};
               ::GetWindowTextW(d.m_hWnd, wide, 64);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "save/basic_data.h"
 #include "save/directory.h"
@@ -88,6 +89,16 @@ TEST_F(CatalogueTest, EntriesKeepTheSearchOrderAndEachFilesStage) {
   EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
   EXPECT_STREQ(catalogue_->stageNames[1], "グランダ");
   EXPECT_EQ(catalogue_->currentStage, 7);
+}
+
+// A build opens each file for reading only, and writes nothing.
+TEST_F(CatalogueTest, ABuildOnlyReads) {
+  MakeParty("party001.dat", 3);
+  MakeParty("party002.dat", 7);
+  ProbeFile probe{file_};
+  ASSERT_EQ(BuildCatalogue(probe, lister_, *catalogue_), 2);
+  EXPECT_EQ(probe.opens, std::vector<OpenMode>(2, OpenMode::kRead));
+  EXPECT_EQ(probe.Writes(), std::vector<Access>{});
 }
 
 TEST_F(CatalogueTest, UnreadableEntriesGetNoName) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "save/basic_data.h"
 #include "save/roster.h"
@@ -77,7 +78,9 @@ TEST_F(HistoryTest, UndoingEveryWriteInTurnGivesTheFileBack) {
   EXPECT_EQ(basic.fields[1].after[0], 4321 & 0xFF);
   const Bytes afterBasic = ReadFileBytes(kPartyName);
 
+  probe_.accesses.clear();
   WriteRecord member = MemberWrite();
+  const std::vector<Access> wrote = probe_.Writes();
   // Character, name, class, attribute, level, movement, jump, 8 skills, stage.
   ASSERT_EQ(member.count, 16);
   EXPECT_EQ(member.fields[1].width, 16);
@@ -89,10 +92,8 @@ TEST_F(HistoryTest, UndoingEveryWriteInTurnGivesTheFileBack) {
   probe_.accesses.clear();
   ASSERT_EQ(UndoWrite(probe_, member), Outcome::kDone);
   EXPECT_EQ(ReadFileBytes(kPartyName), afterBasic);
-  // Exactly the bytes the write replaced, each once.
-  std::size_t written = 0;
-  for (const Access& w : probe_.Writes()) written += w.size;
-  EXPECT_EQ(written, 1u + 16 + 1 + 1 + 1 + 1 + 1 + 8 * 4 + 1);
+  // Exactly the fields the write wrote, each once, the last first.
+  EXPECT_EQ(probe_.Writes(), std::vector<Access>(wrote.rbegin(), wrote.rend()));
 
   ASSERT_EQ(UndoWrite(probe_, basic), Outcome::kDone);
   EXPECT_EQ(ReadFileBytes(kPartyName), original_);

@@ -1,7 +1,10 @@
 // The controls of the editor's dialog template, in creation order, written
 // down from the dialog layout, not from yrrn.rc: the resource test compares
 // the compiled template with it, the window tests what the running window
-// made of it.
+// made of it. Kept apart for what the template cannot tell of itself: its
+// texts here are UTF-8, so a yrrn.rc read in another code page (or saved in
+// one) fails; the classes say which must be stored as ordinals; and a place
+// or style changed by mistake in yrrn.rc shows.
 #pragma once
 
 #include <windows.h>

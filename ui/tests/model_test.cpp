@@ -270,7 +270,7 @@ Bytes RandomParty(std::mt19937& rng) {
                  static_cast<std::uint8_t>(pick(0, 12)), static_cast<std::uint8_t>(pick(0, 12)));
     for (int k = 0; k < 8; ++k) {
       const int skill = pick(0, 4) == 0 ? 255 : pick(0, 90);
-      party.Skill(s, k, static_cast<std::uint8_t>(skill), skill == 255 ? 255 : 0);
+      party.Skill(s, k, static_cast<std::uint8_t>(skill));
     }
   }
   return party.bytes;

@@ -296,7 +296,7 @@ TEST(EditorWindow, TitleAndCompactWidthKeepTheTemplatePlacement) {
 
   WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
     const std::string title = GetText(window);
-    EXPECT_EQ(title, Sjis(shown::kWindowTitle));
+    EXPECT_EQ(title, kWindowTitle);
     EXPECT_NE(title.find("\x81\x7C"), std::string::npos);  // the full-width dash
     const RECT rect = WindowRect(window);
     EXPECT_LT(rect.right - rect.left, templateRect.right - templateRect.left);

@@ -21,6 +21,7 @@
 #include "testsupport/temp_folder.h"
 #include "ui/resource.h"
 #include "ui/tests/e2e/remote_app.h"
+#include "ui/window_title.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ const std::wstring& BrowserTitle() {
   return text;
 }
 const std::wstring& EditorTitle() {
-  static const std::wstring text = Wide(shown::kWindowTitle);
+  static const std::wstring text = WideFrom932(kWindowTitle);
   return text;
 }
 

@@ -6,14 +6,16 @@
 //   e2e_probe text ID      the control's text
 //   e2e_probe sel ID       the selected row of combo box ID (-1: none)
 //   e2e_probe box          the text of the editor's open message box
-//   e2e_probe layout       the party-file positions, "name value" a line
 //   e2e_probe title        the editor's window title
 //   e2e_probe question     the question before a member write
+//   e2e_probe party FILE [--option value]...
+//                          writes a party file (testsupport/party_file.h)
 //
 // Rectangles print as "left top right bottom"; texts, read in UTF-16, as
 // UTF-8. Exit status 1 when the window, control or box is not there, 2 on
 // bad usage.
-// The last three give the script the tests' one copy of these facts.
+// The last three give the script the program's title, the tests' copy of
+// the question and the tests' party-file builder.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -23,9 +25,10 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport/party_layout.h"
+#include "testsupport/party_file.h"
 #include "testsupport/shown_texts.h"
 #include "ui/tests/e2e/remote_app.h"
+#include "ui/window_title.h"
 
 namespace {
 
@@ -90,8 +93,9 @@ int Box(HWND editor) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: e2e_probe rect|text|sel ID | row ID N | box | layout | title | question\n");
+  std::fprintf(
+      stderr,
+      "usage: e2e_probe rect|text|sel ID | row ID N | box | title | question | party FILE ...\n");
   return 2;
 }
 
@@ -100,15 +104,13 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command == "layout") {
-    PrintPartyLayout(stdout);
-    return 0;
-  }
+  if (command == "party") return PartyFileCommand(argc - 2, argv + 2);
   if (command == "title" || command == "question") {
-    std::printf("%s\n", command == "title" ? shown::kWindowTitle : shown::kWriteQuestion);
+    std::printf("%s\n", command == "title" ? Utf8(WideFrom932(kWindowTitle)).c_str()
+                                           : shown::kWriteQuestion);
     return 0;
   }
-  HWND editor = FindWindowW(nullptr, Wide(shown::kWindowTitle).c_str());
+  HWND editor = FindWindowW(nullptr, WideFrom932(kWindowTitle).c_str());
   if (editor == nullptr) return 1;
   if (command == "box") return Box(editor);
   if (argc < 3) return Usage();

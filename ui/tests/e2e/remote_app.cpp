@@ -57,6 +57,14 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+std::wstring WideFrom932(const char* text) {
+  const int size = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(932, 0, text, -1, wide.data(), size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
 std::string Utf8(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                        nullptr, 0, nullptr, nullptr);

@@ -75,6 +75,8 @@ class RemoteApp {
 
 // UTF-8 and UTF-16, for the expected texts and for failure messages.
 std::wstring Wide(const std::string& utf8);
+// A text of the program itself (code page 932), as the system shows it.
+std::wstring WideFrom932(const char* text);
 std::string Utf8(const std::wstring& wide);
 
 // Window predicates and readers.

@@ -52,84 +52,30 @@ trap cleanup EXIT
 # bash would warn that the locale is not installed.
 run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$@"; }
 
-# The window title, the question and the party-file positions come from the
-# probe, which has the tests' one copy of them; its texts are UTF-8.
+# The window title, the question and the party files come from the probe,
+# which has the program's title, the tests' copy of the question and the
+# tests' party-file builder; its texts are UTF-8.
 title=$(run_wine "$probe_exe" title | tr -d '\r')
 question=$(run_wine "$probe_exe" question | tr -d '\r')
-declare -A at
-while read -r key value; do at[$key]=$value; done < <(run_wine "$probe_exe" layout | tr -d '\r')
-if [ -z "$title" ] || [ -z "$question" ] || [ -z "${at[skill_width]:-}" ]; then
-  fail "$probe_exe gives no title, question or positions"
+if [ -z "$title" ] || [ -z "$question" ]; then
+  fail "$probe_exe gives no title or question"
 fi
 
 # --- party files -------------------------------------------------------------
 
-# octal <byte...>: the bytes as printf escapes.
-octal() {
-  local b out=
-  for b in "$@"; do
-    printf -v b '\\%03o' "$b"
-    out+=$b
-  done
-  printf '%s' "$out"
-}
-
-# poke <file> <offset> <byte...>: overwrites bytes in place.
-poke() {
-  local file=$1 offset=$2
-  shift 2
-  # shellcheck disable=SC2059 # the format is the escapes
-  printf "$(octal "$@")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
-}
-
-# A 2048-byte file of filler that differs from byte to byte and from file to
-# file, so that a write to a wrong offset shows.
-filler() {
-  local file=$1 seed=$2 i bytes=()
-  for ((i = 0; i < 2048; i++)); do bytes+=($(((i * 37 + seed * 101 + (i >> 8)) % 251))); done
-  # shellcheck disable=SC2059
-  printf "$(octal "${bytes[@]}")" >"$file"
-}
-
-slot() { echo $((at[first_slot] + at[slot_size] * $1)); }
-# skill <file> <slot> <k> <byte>: a stored skill (the byte, then zeros), or
-# no skill (255 in every byte).
-skill() {
-  local bytes=("$4") b
-  for ((b = 1; b < at[skill_width]; b++)); do bytes+=($(($4 == 255 ? 255 : 0))); done
-  poke "$1" $(($(slot "$2") + at[skills] + at[skill_width] * $3)) "${bytes[@]}"
-}
-
-# member <file> <slot> <character> <class> <attribute> <level> <move> <jump>:
-# the one-byte fields, and no skill in all the skill fields.
-member() {
-  local file=$1 o
-  o=$(slot "$2")
-  poke "$file" $((o + at[character])) "$3"
-  poke "$file" $((o + at[class])) "$4"
-  poke "$file" $((o + at[attribute])) "$5"
-  poke "$file" $((o + at[level])) "$6"
-  poke "$file" $((o + at[movement])) "$7"
-  poke "$file" $((o + at[jump])) "$8"
-  local k
-  for ((k = 0; k < at[skill_count]; k++)); do skill "$file" "$2" "$k" 255; done
-}
-
-# money <file> <value>: two bytes, little-endian.
-money() { poke "$1" "${at[money]}" $(($2 & 255)) $(($2 >> 8)); }
-
-# party <file> <seed>: stage 4, money 1234, search 5; ミリアナ (1) level 40
-# in slot 0, ラッセ (3) level 12 in slot 1, and the roster ends at slot 2.
+# party <file> <seed> [--option value]...: a 2048-byte file whose filler
+# differs from file to file, so that a write to a wrong offset shows: stage
+# 4, money 1234, search 5; ミリアナ (1) level 40 with one skill in slot 0,
+# ラッセ (3) level 12 in slot 1, and the roster ends at slot 2. The options
+# after the seed change it further.
 party() {
-  local file=$1
-  filler "$file" "$2"
-  poke "$file" "${at[stage]}" 4
-  money "$file" 1234
-  poke "$file" "${at[search]}" 5
-  member "$file" 0 1 2 3 40 6 5
-  skill "$file" 0 0 5
-  member "$file" 1 3 0 1 12 4 3
-  poke "$file" $(($(slot 2) + at[character])) 255
+  local file=$1 seed=$2
+  shift 2
+  # The probe runs under Wine: a name relative to the work folder is the
+  # same file for both.
+  (cd "$work" && run_wine "$probe_exe" party "${file#"$work"/}" --seed "$seed" --stage 4 \
+    --money 1234 --search 5 --member 0,1,2,3,40,6,5 --skill 0,0,5 --member 1,3,0,1,12,4,3 "$@") ||
+    fail "the probe wrote no $file"
 }
 
 mkdir -p "$save" || fail "cannot make $save"
@@ -137,6 +83,12 @@ mkdir -p "$save" || fail "cannot make $save"
 for n in 1 2 3; do party "$save/party00$n.dat" "$n"; done
 for n in 1 2 3; do cp "$save/party00$n.dat" "$work/expected$n.dat"; done
 cp "$save/party001.dat" "$work/original1.dat"
+# What party001.dat holds after the basic write (money 4321), and after the
+# member write on top: ラッセ's name as the write stores it, class 2, level
+# 77, and stage 5.
+basic=(--money 4321)
+party "$work/basic1.dat" 1 "${basic[@]}"
+party "$work/extended1.dat" 1 "${basic[@]}" --member 1,3,2,1,77,4,3 --name 1 --stage 5
 
 # expect_file <n> <what>: waits until party00n.dat holds expectedn.dat, and
 # names every byte that differs when it does not.
@@ -236,10 +188,9 @@ xdotool key End shift+Home
 xdotool type 4321
 until_true "the typed money" shows 1003 4321
 click_control 1009
-money "$work/expected1.dat" 4321
+cp "$work/basic1.dat" "$work/expected1.dat"
 expect_file 1 "the basic write"
 until_true "the money read back" shows 1003 4321
-cp "$work/expected1.dat" "$work/basic1.dat"
 
 # Expanded view: ラッセ in slot 1 gets class 2 and level 77, the party
 # stage 5.
@@ -267,13 +218,7 @@ click_control 1019
 until_true "the confirmation" asks
 xdotool key Return
 
-o=$(slot 1)
-mapfile -t name < <(printf 'ラッセ' | iconv -f UTF-8 -t CP932 | od -An -tu1 -v | tr -s ' ' '\n' | grep .)
-while [ ${#name[@]} -lt "${at[name_width]}" ]; do name+=(0); done
-poke "$work/expected1.dat" $((o + at[name])) "${name[@]}"
-poke "$work/expected1.dat" $((o + at[class])) 2
-poke "$work/expected1.dat" $((o + at[level])) 77
-poke "$work/expected1.dat" "${at[stage]}" 5
+cp "$work/extended1.dat" "$work/expected1.dat"
 expect_file 1 "the extended write"
 until_true "member 1 read back" shows 1026 77
 for n in 2 3; do expect_file "$n" "both writes to party001.dat"; done
