@@ -177,7 +177,7 @@ TEST(WndTest, TextGeometryAndState) {
               d.SetWindowText(title);
               wchar_t wide[64] = {};
               ::GetWindowTextW(d.m_hWnd, wide, 64);
-              EXPECT_STREQ(wide, L"ゆらりん－Ver 1.00");
+              EXPECT_STREQ(wide, L"ためし窓－Ver 2.00");
               char text[64] = {};
               // Five double-byte characters and eight ASCII ones.
               EXPECT_EQ(d.GetWindowText(text, sizeof text), 18);
@@ -185,7 +185,7 @@ TEST(WndTest, TextGeometryAndState) {
               // Cut before a character, never inside one.
               std::memset(text, 'x', sizeof text);
               EXPECT_EQ(d.GetWindowText(text, 4), 2);
-              EXPECT_STREQ(text, "ゆ");
+              EXPECT_STREQ(text, "た");
               // The size given is the size used.
               d.SetWindowText("Ver 1.00");
               std::memset(text, 'x', sizeof text);
