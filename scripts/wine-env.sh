@@ -159,7 +159,7 @@ yrrn_wine_prefix() {
   # not on our output, which ctest reads to its end. A server left by an
   # interrupted run would keep the locale it started in, and -p does not
   # start beside it.
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   if ! yrrn_wine_locale wineserver -p </dev/null >/dev/null 2>&1; then
     echo "error: the Wine server of $WINEPREFIX did not start" >&2
     return 1
@@ -192,7 +192,7 @@ yrrn_wine_variant() {
   fi
   if [ ! -f "$mark" ] || [ "$ready" -nt "$mark" ]; then
     yrrn_log "making Wine prefix $dir from $base"
-    WINEPREFIX=$dir wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$dir wineserver -k >/dev/null 2>&1 || true
     rm -rf "$dir" "$dir.new"
     if ! { cp -al "$base" "$dir.new" && rm -f "$dir.new"/*.reg && cp "$base"/*.reg "$dir.new/" &&
       mv "$dir.new" "$dir" && touch "$mark"; }; then
