@@ -223,8 +223,10 @@ yrrn_wine_settings() {
   # A variant's file may be a hard link to the base prefix's.
   rm -f "$reg"
   # regedit reads UTF-16 with a byte order mark whatever the code pages.
+  # The replacements are made anew, so that an older prefix has no others.
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' "\"Managed\"=\"$1\"" '' \
+    '[-HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
     '"MS UI Gothic"="Ume UI Gothic"' '"MS Gothic"="Ume Gothic"' '' \
     '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=$logpixels" '' \

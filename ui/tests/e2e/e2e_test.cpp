@@ -478,7 +478,9 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
 
 // Letters that code page 932 has no bytes for (accented Latin, Korean, an
 // emoji) in the game folder's path: on a system of any code page it is
-// found through the browser, and a write reaches its file.
+// found through the browser, and a write reaches its file. The money is
+// typed in full-width digits, which the edit's text read back in another
+// code page would have lost.
 TEST_F(Startup, AGameFolderNamedInAnyLanguageIsFoundAndWritten) {
   const std::string parent = u8"Jeux vidéo 게임 🎮";
   root_.MakeFolder(parent);
@@ -499,7 +501,7 @@ TEST_F(Startup, AGameFolderNamedInAnyLanguageIsFoundAndWritten) {
   EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
   ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), L"1234") << "party001.dat was not read";
-  SetText(editor, IDC_EDIT_MONEY, L"567");
+  SetText(editor, IDC_EDIT_MONEY, L"５６７");
   Click(editor, IDC_BUTTON_WRITE_BASIC);
   PutMoney(expected, 567);
   ExpectBytes(party, expected, "the basic write");
