@@ -159,7 +159,7 @@ yrrn_wine_prefix() {
   # not on our output, which ctest reads to its end. A server left by an
   # interrupted run would keep the locale it started in, and -p does not
   # start beside it.
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   if ! yrrn_wine_locale wineserver -p </dev/null >/dev/null 2>&1; then
     echo "error: the Wine server of $WINEPREFIX did not start" >&2
     return 1
@@ -192,7 +192,7 @@ yrrn_wine_variant() {
   fi
   if [ ! -f "$mark" ] || [ "$ready" -nt "$mark" ]; then
     yrrn_log "making Wine prefix $dir from $base"
-    WINEPREFIX=$dir wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$dir wineserver -k >/dev/null 2>&1 || true
     rm -rf "$dir" "$dir.new"
     if ! { cp -al "$base" "$dir.new" && rm -f "$dir.new"/*.reg && cp "$base"/*.reg "$dir.new/" &&
       mv "$dir.new" "$dir" && touch "$mark"; }; then
@@ -223,8 +223,10 @@ yrrn_wine_settings() {
   # A variant's file may be a hard link to the base prefix's.
   rm -f "$reg"
   # regedit reads UTF-16 with a byte order mark whatever the code pages.
+  # The replacements are made anew, so that an older prefix has no others.
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' "\"Managed\"=\"$1\"" '' \
+    '[-HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
     '"MS UI Gothic"="Ume UI Gothic"' '"MS Gothic"="Ume Gothic"' '' \
     '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=$logpixels" '' \

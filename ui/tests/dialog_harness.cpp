@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "ui/save_editor_dlg.h"
@@ -44,15 +42,12 @@ std::string GameFolder::SavePath(const std::string& name) const {
 }
 
 void GameFolder::WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  std::ofstream out(SavePath(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  folder_.WriteFile("save\\" + name, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<std::uint8_t> GameFolder::ReadSave(const std::string& name) const {
-  std::ifstream in(SavePath(name), std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
+  const std::string bytes = folder_.ReadFile("save\\" + name);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 void GameFolder::MakeSaveFolder(const std::string& name) const {

@@ -25,6 +25,7 @@ class GameFolder {
 
   const std::string& path() const { return folder_.path(); }
   std::string SavePath(const std::string& name) const;
+  // The name in UTF-8, which may hold any character.
   void WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> ReadSave(const std::string& name) const;
   void MakeSaveFolder(const std::string& name) const;

@@ -459,6 +459,42 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
   });
 }
 
+// A save whose name has a character code page 932 lacks is shown as a
+// program of that code page shows it, with a '?' in its place, and cannot be
+// read; the save whose name has the look-alike letter is never taken for it.
+TEST(SaveList, ANameOutsideCodePage932IsListedWithAQuestionMarkAndNotRead) {
+  GameFolder game;
+  const std::vector<std::uint8_t> accented = PartyBytes(2048, 1).Stage(3).bytes;
+  const std::vector<std::uint8_t> plain = PartyBytes(2048, 2).Stage(7).bytes;
+  game.WriteSave(u8"party\u00e901.dat", accented);
+  game.WriteSave("partye01.dat", plain);
+  BoxAnswerer boxes;
+  boxes.SetPolicy([](const BoxSeen&) { return IDOK; });
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    HWND list = GetDlgItem(window, IDC_LIST_SAVE);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    int questioned = -1;
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = ListText(window, IDC_LIST_SAVE, i);
+      if (name == "party?01.dat") {
+        questioned = i;
+        EXPECT_EQ(ListText(window, IDC_LIST_SAVE, i, 1), "");
+      } else {
+        EXPECT_EQ(name, "partye01.dat");
+        EXPECT_EQ(ListText(window, IDC_LIST_SAVE, i, 1), Sjis(u8"グランダ"));
+      }
+    }
+    ASSERT_NE(questioned, -1);
+    ClickListRow(window, IDC_LIST_SAVE, questioned);
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, Sjis(u8"[party?01.dat]を読み込めませんでした."));
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+  });
+  EXPECT_EQ(game.ReadSave(u8"party\u00e901.dat"), accented);
+  EXPECT_EQ(game.ReadSave("partye01.dat"), plain);
+}
+
 TEST(EditorWindow, OneSaveFileIsListedAndNoneLeavesTheListEmpty) {
   for (int files : {0, 1}) {
     GameFolder game;

@@ -207,14 +207,6 @@ class Startup : public testing::Test {
     return editor;
   }
 
-  // A window of the program's other than the editor, with this caption.
-  HWND WaitForBox(const std::wstring& caption) {
-    HWND box = app_->WaitForWindow([&](HWND w) { return !IsEditor(w) && WindowText(w) == caption; },
-                                   kWindowTimeoutMs);
-    EXPECT_NE(box, nullptr) << "no window captioned " << Utf8(caption) << "\n" << Describe(*app_);
-    return box;
-  }
-
   // The save list of a game folder made by MakeGameFolder: every party
   // file with the name of its stage.
   void ExpectGameSaves(HWND editor) {
@@ -351,7 +343,9 @@ TEST_F(Startup, AFolderWithoutTheGameAsksAgain) {
 // Every kind of text the program shows, read back in UTF-16 from outside
 // it and compared with the text meant: the title, labels, the save list's
 // stage names, member names, combo rows, a message box and its caption,
-// the about box. The game folder lies below a Japanese-named folder.
+// the about box. The game folder lies below a Japanese-named folder. The
+// windows are found by what they hold, not by their texts, so that each
+// wrong text is reported; the texts compare in UTF-8 to read in a failure.
 TEST_F(Startup, EveryTextReadsBackAsItIsMeant) {
   root_.MakeFolder(u8"ゲーム");
   const std::string gameName = u8"ゲーム\\ヴェルティカ";
@@ -360,46 +354,53 @@ TEST_F(Startup, EveryTextReadsBackAsItIsMeant) {
   root_.MakeFolder(gameName + "\\save");
   root_.WriteFile(gameName + "\\save\\party001.dat", RosterPartyFile(1));
   Start(game);
-  HWND editor = WaitForEditor();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(WindowText(editor), L"ゆらりん－Ver 1.00");
-  for (const wchar_t* label : {L"セーブデータ選択", L"所持金", L"基本データ", L"拡張データ",
-                               L"ジャンプ", L"ゆらりん Version 1.00"}) {
-    EXPECT_TRUE(HasTextInside(editor, label)) << Utf8(label) << "\n" << Describe(*app_);
+  HWND editor = app_->WaitForWindow([](HWND w) { return GetDlgItem(w, IDC_LIST_SAVE) != nullptr; },
+                                    kWindowTimeoutMs);
+  ASSERT_NE(editor, nullptr) << "no editor window\n" << Describe(*app_);
+  EXPECT_EQ(Utf8(WindowText(editor)), shown::kWindowTitle);
+  for (const char* label : {u8"セーブデータ選択", u8"所持金", u8"基本データ", u8"拡張データ",
+                            u8"ジャンプ", u8"ゆらりん Version 1.00"}) {
+    EXPECT_TRUE(HasTextInside(editor, Wide(label))) << label << "\n" << Describe(*app_);
   }
-  EXPECT_EQ(Text(editor, IDC_BUTTON_EXTEND), L"拡張");
+  EXPECT_EQ(Utf8(Text(editor, IDC_BUTTON_EXTEND)), u8"拡張");
   HWND saves = GetDlgItem(editor, IDC_LIST_SAVE);
-  ASSERT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(app_->ListText(saves, 0, 0), L"party001.dat");
-  EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
+  EXPECT_EQ(SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0), 1) << "the save folder was not entered";
+  EXPECT_EQ(Utf8(app_->ListText(saves, 0, 0)), "party001.dat");
+  EXPECT_EQ(Utf8(app_->ListText(saves, 0, 1)), u8"トルス");
 
   Click(editor, IDC_BUTTON_EXTEND);
-  EXPECT_EQ(Text(editor, IDC_BUTTON_EXTEND), L"基本");
+  EXPECT_EQ(Utf8(Text(editor, IDC_BUTTON_EXTEND)), u8"基本");
   // With no save chosen, the member write says so in a box.
   PostMessageW(GetDlgItem(editor, IDC_BUTTON_WRITE_EXTENDED), BM_CLICK, 0, 0);
-  HWND box = WaitForBox(kCaption);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), L"データを選んで下さい.");
+  HWND box = app_->WaitForWindow(IsMessageBox, kWindowTimeoutMs);
+  ASSERT_NE(box, nullptr) << "no message box\n" << Describe(*app_);
+  EXPECT_EQ(WindowText(box), kCaption);
+  EXPECT_EQ(Utf8(MessageBoxText(box)), u8"データを選んで下さい.");
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   WaitGone(box);
 
-  ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
-  HWND members = GetDlgItem(editor, IDC_LIST_MEMBER);
-  ASSERT_EQ(SendWaiting(members, LVM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(app_->ListText(members, 0, 0), L"ミリアナ");
-  EXPECT_EQ(app_->ListText(members, 1, 0), L"ラッセ");
-  // The rows shown and the rows of the lists.
-  EXPECT_EQ(Text(editor, IDC_COMBO_STAGE), L"トルス");
-  EXPECT_EQ(Text(editor, IDC_COMBO_CHARACTER), L"ミリアナ");
-  EXPECT_EQ(ComboRow(editor, IDC_COMBO_CHARACTER, 31), L"ランディス");
-  EXPECT_EQ(ComboRow(editor, IDC_COMBO_CLASS, 6), L"ファイター(*)");
-  EXPECT_EQ(ComboRow(editor, IDC_COMBO_SKILL4, 44), L"殴る（グラップラー）");
-  EXPECT_EQ(ComboRow(editor, IDC_COMBO_STAGE, 25), L"エピローグ");
+  if (SendWaiting(saves, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
+    HWND members = GetDlgItem(editor, IDC_LIST_MEMBER);
+    EXPECT_EQ(SendWaiting(members, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Utf8(app_->ListText(members, 0, 0)), u8"ミリアナ");
+    EXPECT_EQ(Utf8(app_->ListText(members, 1, 0)), u8"ラッセ");
+    // The rows shown.
+    EXPECT_EQ(Utf8(Text(editor, IDC_COMBO_STAGE)), u8"トルス");
+    EXPECT_EQ(Utf8(Text(editor, IDC_COMBO_CHARACTER)), u8"ミリアナ");
+  }
+  // The rows of the lists.
+  EXPECT_EQ(Utf8(ComboRow(editor, IDC_COMBO_CHARACTER, 31)), u8"ランディス");
+  EXPECT_EQ(Utf8(ComboRow(editor, IDC_COMBO_CLASS, 6)), u8"ファイター(*)");
+  EXPECT_EQ(Utf8(ComboRow(editor, IDC_COMBO_SKILL4, 44)), u8"殴る（グラップラー）");
+  EXPECT_EQ(Utf8(ComboRow(editor, IDC_COMBO_STAGE, 25)), u8"エピローグ");
 
   PostMessageW(editor, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-  HWND about = WaitForBox(L"バージョン情報 Yrrn");
-  ASSERT_NE(about, nullptr);
-  EXPECT_FALSE(IsMessageBox(about));
+  HWND about = app_->WaitForWindow(
+      [&](HWND w) { return w != editor && ClassOf(w) == "#32770" && !IsMessageBox(w); },
+      kWindowTimeoutMs);
+  ASSERT_NE(about, nullptr) << "no about box\n" << Describe(*app_);
+  EXPECT_EQ(Utf8(WindowText(about)), u8"バージョン情報 Yrrn");
   EXPECT_TRUE(HasTextInside(about, L"Yrrn Version 1.0")) << Describe(*app_);
   PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
   WaitGone(about);
@@ -478,7 +479,9 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
 
 // Letters that code page 932 has no bytes for (accented Latin, Korean, an
 // emoji) in the game folder's path: on a system of any code page it is
-// found through the browser, and a write reaches its file.
+// found through the browser, and a write reaches its file. The money is
+// typed in full-width digits, which the edit's text read back in another
+// code page would have lost.
 TEST_F(Startup, AGameFolderNamedInAnyLanguageIsFoundAndWritten) {
   const std::string parent = u8"Jeux vidéo 게임 🎮";
   root_.MakeFolder(parent);
@@ -499,7 +502,7 @@ TEST_F(Startup, AGameFolderNamedInAnyLanguageIsFoundAndWritten) {
   EXPECT_EQ(app_->ListText(saves, 0, 1), L"トルス");
   ASSERT_NO_FATAL_FAILURE(ClickRow(editor, IDC_LIST_SAVE, 0));
   ASSERT_EQ(Text(editor, IDC_EDIT_MONEY), L"1234") << "party001.dat was not read";
-  SetText(editor, IDC_EDIT_MONEY, L"567");
+  SetText(editor, IDC_EDIT_MONEY, L"５６７");
   Click(editor, IDC_BUTTON_WRITE_BASIC);
   PutMoney(expected, 567);
   ExpectBytes(party, expected, "the basic write");
