@@ -357,7 +357,7 @@ TEST_F(Startup, EveryTextReadsBackAsItIsMeant) {
   HWND editor = app_->WaitForWindow([](HWND w) { return GetDlgItem(w, IDC_LIST_SAVE) != nullptr; },
                                     kWindowTimeoutMs);
   ASSERT_NE(editor, nullptr) << "no editor window\n" << Describe(*app_);
-  EXPECT_EQ(Utf8(WindowText(editor)), shown::kWindowTitle);
+  EXPECT_EQ(WindowText(editor), WideFrom932(kWindowTitle));
   for (const char* label : {u8"セーブデータ選択", u8"所持金", u8"基本データ", u8"拡張データ",
                             u8"ジャンプ", u8"ゆらりん Version 1.00"}) {
     EXPECT_TRUE(HasTextInside(editor, Wide(label))) << label << "\n" << Describe(*app_);
