@@ -1146,14 +1146,15 @@ class Runner {
     std::vector<ShadowPrompter::Said> said;
     said.swap(prompter_.said);
     std::string saw;
-    for (const BoxSeen& box : seen) saw += " {" + box.text + "}";
+    // A question is marked '?'.
+    for (const BoxSeen& box : seen) saw += std::string(box.yesNo ? " ?{" : " {") + box.text + "}";
     std::string want;
     std::vector<std::string> texts;
     for (const ShadowPrompter::Said& s : said) {
       char text[kMessageTextSize];
       MessageText(s.message, text, sizeof text);
       texts.push_back(text);
-      want += " {" + texts.back() + "}";
+      want += std::string(s.question ? " ?{" : " {") + texts.back() + "}";
     }
     Expect(seen.size() == said.size(), "boxes: expected" + want + ", saw" + saw);
     for (std::size_t i = 0; i < seen.size() && i < said.size(); ++i) {
