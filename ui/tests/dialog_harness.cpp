@@ -107,6 +107,7 @@ void BoxAnswerer::OnActivate(HWND window) {
   HWND textControl = GetDlgItem(window, 0xFFFF);
   box.isMessageBox = textControl != nullptr;
   if (textControl != nullptr) box.text = GetText(textControl);
+  box.yesNo = GetDlgItem(window, IDYES) != nullptr;
   HWND owner = GetWindow(window, GW_OWNER);
   box.ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
 

@@ -40,6 +40,7 @@ struct BoxSeen {
   std::string caption;
   std::string text;  // the message box's text; empty for other dialogs
   bool isMessageBox = false;
+  bool yesNo = false;  // it has a Yes button: a question
   bool ownerEnabled = true;
   int answer = 0;
 };

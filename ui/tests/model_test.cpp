@@ -1,8 +1,16 @@
 // Random sessions on the real editor window, with faults on the save folder
-// between the player's actions, checked after every step against a model of
-// what the player can know: which save and member are current, and what each
-// file holds. A write must go only to the target the panels show, with the
-// values they show.
+// between the player's actions. Beside the window runs a second editor
+// session without a window, over a copy of the folder held in memory. The
+// test tells it what the player did, as the test itself reads the action: a
+// click on row 2 chooses row 2, a click below the rows chooses none, Down
+// chooses the row below the one highlighted, Enter in the compact view
+// presses the basic write. Every fault and every answer goes to both.
+//
+// After every step: the window shows what its own session holds; that
+// session holds what the second one does; the boxes say what the second one
+// said, in order; both folders hold the same bytes. A difference means the
+// window did not pass on what the player did, passed on something else, or
+// does not show what its session holds.
 //
 // YRRN_MODEL_SESSIONS sets the number of sessions (YRRN_MODEL_STEPS their
 // length), YRRN_MODEL_SEED the first seed; a failure prints the seed and a
@@ -25,13 +33,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/session.h"
 #include "save/directory.h"
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/party_bytes.h"
-#include "testsupport/reference.h"
-#include "testsupport/shown_texts.h"
+#include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
+#include "ui/messages.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
 #include "ui/tests/dialog_harness.h"
@@ -40,6 +49,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace lay = expected_layout;
+
+// The window's widths in its two views.
+constexpr int kCompactView = 295;
+constexpr int kExpandedView = 680;
 
 // --- the save folder ------------------------------------------------------------
 
@@ -50,7 +63,7 @@ struct Node {
 };
 using Contents = std::map<std::string, Node>;
 
-// Where the session's files live, and how another program changes them.
+// Where a session's files live, and how another program changes them.
 class SaveFolder {
  public:
   virtual ~SaveFolder() = default;
@@ -59,20 +72,31 @@ class SaveFolder {
   virtual void Hold(const std::string& name) = 0;
   virtual void Release(const std::string& name) = 0;
   virtual Contents Read() = 0;
+  // The names in the order a search of the folder yields them.
+  virtual std::vector<std::string> Listed() = 0;
   // The dialog's seams; null for the real ones.
   virtual FileAccess* file() = 0;
   virtual DirectoryLister* directory() = 0;
   virtual StartupPlatform* startup() = 0;
 };
 
-// Held in memory, behind the dialog's file and directory seams.
+// Held in memory, behind the file and directory seams.
 class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, StartupPlatform {
  public:
+  // Lists in the order of another folder: the copy of a real one must give
+  // its rows in the real search's order.
+  void ListAs(SaveFolder* other) { order_ = other; }
+
   void Put(const std::string& name, const Node& node) override { nodes_[name] = node; }
   void Remove(const std::string& name) override { nodes_.erase(name); }
   void Hold(const std::string& name) override { held_.insert(name); }
   void Release(const std::string& name) override { held_.erase(name); }
   Contents Read() override { return nodes_; }
+  std::vector<std::string> Listed() override {
+    std::vector<std::string> names;
+    for (const auto& entry : nodes_) names.push_back(entry.first);
+    return names;
+  }
   FileAccess* file() override { return this; }
   DirectoryLister* directory() override { return this; }
   StartupPlatform* startup() override { return this; }
@@ -99,7 +123,7 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
     return static_cast<std::int64_t>(n);
   }
   bool Write(const void* buffer, std::size_t size) override {
-    // As a real file would, a write past the end lengthens it: the checks see that.
+    // As a real file would, a write past the end lengthens it.
     if (at_ + size > open_->size()) open_->resize(at_ + size);
     std::copy_n(static_cast<const std::uint8_t*>(buffer), size,
                 open_->begin() + static_cast<std::ptrdiff_t>(at_));
@@ -110,8 +134,14 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
   bool IsOpen() const override { return open_ != nullptr; }
 
   void ForEachMatch(const char*, Visitor& visitor) override {
+    std::vector<std::string> names = order_ != nullptr ? order_->Listed() : Listed();
     for (const auto& entry : nodes_) {
-      if (!visitor.Visit(entry.first.c_str())) return;
+      if (std::find(names.begin(), names.end(), entry.first) == names.end()) {
+        names.push_back(entry.first);
+      }
+    }
+    for (const std::string& name : names) {
+      if (nodes_.count(name) != 0 && !visitor.Visit(name.c_str())) return;
     }
   }
 
@@ -124,11 +154,12 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
  private:
   Contents nodes_;
   std::set<std::string> held_;
+  SaveFolder* order_ = nullptr;
   Bytes* open_ = nullptr;
   std::size_t at_ = 0;
 };
 
-// Real files in a temporary game folder, reached through the real CFile and
+// Real files in a temporary game folder, reached through the real file and
 // directory search; another handle without sharing stands for the game.
 class DiskFolder final : public SaveFolder {
  public:
@@ -161,25 +192,34 @@ class DiskFolder final : public SaveFolder {
   }
   Contents Read() override {
     Contents contents;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(game_.SavePath("*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return contents;
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
+    for (const std::string& name : Search("*")) {
       Node node;
-      node.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      node.folder =
+          (GetFileAttributesA(game_.SavePath(name).c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0;
       if (!node.folder) node.bytes = ReadThroughHolder(name);
       contents[name] = node;
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
+    }
     return contents;
   }
+  std::vector<std::string> Listed() override { return Search(kPartyFilePattern); }
   FileAccess* file() override { return nullptr; }
   DirectoryLister* directory() override { return nullptr; }
   StartupPlatform* startup() override { return nullptr; }
 
  private:
+  std::vector<std::string> Search(const char* pattern) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(game_.SavePath(pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+  }
+
   // A held file is read through its holder's handle, as only it can.
   Bytes ReadThroughHolder(const std::string& name) {
     auto it = held_.find(name);
@@ -201,22 +241,35 @@ class DiskFolder final : public SaveFolder {
 // --- a session ----------------------------------------------------------------------
 
 enum class Kind {
-  kClickSave,    // a: row (past the end: the empty part of the list)
-  kClickMember,  // a: row
-  kTypeBasic,    // a: edit, text
-  kTypeMember,   // a: edit, text
-  kPickCombo,    // a: combo, b: row
-  kToggleView,
+  // The player. Edits, spins and combos are those of the panel in view.
+  kClickSave,       // a: row (past the rows: the empty part of the list)
+  kRightClickSave,  // a: row
+  kKeySave,         // a: which of kMoveKeys, pressed in the save list
+  kClickMember,     // the same three for the member list
+  kRightClickMember,
+  kKeyMember,
+  kPaste,      // a: edit; text set at once, as a paste or the IME puts it
+  kType,       // a: edit; text typed key by key over the selected text
+  kEditUndo,   // a: edit; Ctrl+Z in it undoes the typing, not a write
+  kSpinKey,    // a: edit, b: 1 for up; the arrow key in the spin's edit
+  kSpinClick,  // a: edit, b: 1 for the upper half of the spin
+  kPick,       // a: combo, b: row
+  kComboKey,   // a: combo (a % 12) and which of kMoveKeys (a / 12)
+  kToggle,
   kWriteBasic,
-  kWriteExtended,  // a: 1 to answer Yes
-  kUndo,           // a: 1 to answer Yes, b: 1 for Ctrl+Z instead of the menu
-  kHold,           // a: which entry of the folder
+  kWriteExtended,
+  kEnter,     // a: where the focus is: 0..2 an edit, 3 the save list
+  kUndoMenu,  // the system menu's item
+  kUndoKey,   // Ctrl+Z, a: in the save list (0) or the member list (1)
+  // The game or another program.
+  kHold,  // a: which entry of the folder
   kRelease,
   kDelete,
   kShrink,    // b: the new length
   kLengthen,  // b: bytes added
   kMakeFolder,
-  kNewFile,  // a: which name, b: seed of its bytes
+  kNewFile,    // a: which name, b: seed of its bytes
+  kGameSaves,  // b: seed; the game writes a save of its own over the file
 };
 
 struct Step {
@@ -224,6 +277,7 @@ struct Step {
   Kind kind;
   int a;
   int b;
+  bool yes = true;  // the answer to a question the step brings
   std::string text;
 };
 
@@ -234,14 +288,21 @@ struct Session {
   std::vector<Step> steps;
 };
 
-const int kBasicEdits[] = {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL};
-const int kMemberEdits[] = {IDC_EDIT_MEMBER_LEVEL, IDC_EDIT_MOVE, IDC_EDIT_JUMP};
-const int kSkillCombos[] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3, IDC_COMBO_SKILL4,
-                            IDC_COMBO_SKILL5, IDC_COMBO_SKILL6, IDC_COMBO_SKILL7, IDC_COMBO_SKILL8};
-const int kCombos[] = {IDC_COMBO_CHARACTER, IDC_COMBO_CLASS,  IDC_COMBO_ATTRIBUTE,
-                       IDC_COMBO_STAGE,     IDC_COMBO_SKILL1, IDC_COMBO_SKILL2,
-                       IDC_COMBO_SKILL3,    IDC_COMBO_SKILL4, IDC_COMBO_SKILL5,
-                       IDC_COMBO_SKILL6,    IDC_COMBO_SKILL7, IDC_COMBO_SKILL8};
+// The keys that move a list's or a closed combo's selection.
+const int kMoveKeys[] = {VK_UP, VK_DOWN, VK_HOME, VK_END};
+const char* const kMoveKeyNames[] = {"Up", "Down", "Home", "End"};
+
+const int kEditIds[kNumberFieldCount] = {IDC_EDIT_SEARCH,       IDC_EDIT_MONEY, IDC_EDIT_LEVEL,
+                                         IDC_EDIT_MEMBER_LEVEL, IDC_EDIT_MOVE,  IDC_EDIT_JUMP};
+const int kSpinIds[kNumberFieldCount] = {IDC_SPIN_SEARCH,       IDC_SPIN_MONEY, IDC_SPIN_LEVEL,
+                                         IDC_SPIN_MEMBER_LEVEL, IDC_SPIN_MOVE,  IDC_SPIN_JUMP};
+const char* const kFieldNames[kNumberFieldCount] = {"search",       "money",    "level",
+                                                    "member level", "movement", "jump"};
+// In the order of PickField: character, class, attribute, the skills, the stage.
+const int kComboIds[kPickFieldCount] = {IDC_COMBO_CHARACTER, IDC_COMBO_CLASS,  IDC_COMBO_ATTRIBUTE,
+                                        IDC_COMBO_SKILL1,    IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
+                                        IDC_COMBO_SKILL4,    IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
+                                        IDC_COMBO_SKILL7,    IDC_COMBO_SKILL8, IDC_COMBO_STAGE};
 
 std::string SaveName(int n) {
   char name[16];
@@ -250,11 +311,13 @@ std::string SaveName(int n) {
 }
 
 // A party file with a random roster and random values, in range or not.
-Bytes RandomParty(std::mt19937& rng) {
+Bytes RandomParty(std::mt19937& rng, std::size_t length = 0) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  PartyBytes party(static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
-                                                            : 2048 + pick(0, 64)),
-                   static_cast<unsigned>(rng()));
+  if (length == 0) {
+    length = static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
+                                                      : 2048 + pick(0, 64));
+  }
+  PartyBytes party(length, static_cast<unsigned>(rng()));
   party.Stage(static_cast<std::uint8_t>(pick(0, 28)))
       .Money(static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(10001, 65535) : pick(0, 10000)))
       .Search(static_cast<std::uint8_t>(pick(0, 25)));
@@ -276,14 +339,18 @@ Bytes RandomParty(std::mt19937& rng) {
   return party.bytes;
 }
 
-bool IsQuestion(const std::string& text) {
-  const std::string ask = Sjis(u8"宜しいですか？");
-  return text.size() >= ask.size() && text.compare(text.size() - ask.size(), ask.size(), ask) == 0;
+// Texts in and out of range, without a number, and in full-width digits as
+// a Japanese IME types them.
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t = {
+        "",   "abc", "-",  "0",   "1",   "-5",   "-50",   "+7",    " 12",         "3x",
+        "20", "21",  "99", "100", "250", "9999", "10000", "12345", "99999999999", "-99999999999"};
+    for (const char* wide : {u8"１２３４", u8"－５", u8"９９", u8"２０"}) t.push_back(Sjis(wide));
+    return t;
+  }();
+  return texts;
 }
-
-const char* const kTexts[] = {"",    "abc",  "-",     "0",     "1",           "-5",          "-50",
-                              "+7",  " 12",  "3x",    "20",    "21",          "99",          "100",
-                              "250", "9999", "10000", "12345", "99999999999", "-99999999999"};
 
 Session MakeSession(unsigned seed, bool onDisk, int steps) {
   std::mt19937 rng(seed);
@@ -294,72 +361,237 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
   const int files = pick(1, 4);
   for (int i = 1; i <= files; ++i) session.initial[SaveName(i)].bytes = RandomParty(rng);
 
+  // Per hundred steps, the player's actions, then the faults.
+  const struct {
+    Kind kind;
+    int weight;
+  } kinds[] = {{Kind::kClickSave, 9},
+               {Kind::kRightClickSave, 3},
+               {Kind::kKeySave, 5},
+               {Kind::kClickMember, 6},
+               {Kind::kRightClickMember, 2},
+               {Kind::kKeyMember, 4},
+               {Kind::kPaste, 8},
+               {Kind::kType, 5},
+               {Kind::kEditUndo, 2},
+               {Kind::kSpinKey, 3},
+               {Kind::kSpinClick, 3},
+               {Kind::kPick, 8},
+               {Kind::kComboKey, 3},
+               {Kind::kToggle, 5},
+               {Kind::kWriteBasic, 5},
+               {Kind::kWriteExtended, 6},
+               {Kind::kEnter, 4},
+               {Kind::kUndoMenu, 3},
+               {Kind::kUndoKey, 2},
+               {Kind::kHold, 3},
+               {Kind::kRelease, 3},
+               {Kind::kDelete, 1},
+               {Kind::kShrink, 1},
+               {Kind::kLengthen, 1},
+               {Kind::kMakeFolder, 1},
+               {Kind::kNewFile, 1},
+               {Kind::kGameSaves, 3}};
+  int total = 0;
+  for (const auto& k : kinds) total += k.weight;
+
   for (int i = 0; i < steps; ++i) {
-    Step step{Kind::kToggleView};
-    const int roll = pick(0, 99);
-    if (roll < 14) {
-      step = Step{Kind::kClickSave, pick(0, files + 1)};
-    } else if (roll < 26) {
-      step = Step{Kind::kClickMember, pick(0, 9)};
-    } else if (roll < 34) {
-      step = Step{Kind::kTypeBasic, pick(0, 2)};
-    } else if (roll < 44) {
-      step = Step{Kind::kTypeMember, pick(0, 2)};
-    } else if (roll < 54) {
-      const int combo = pick(0, 11);
-      int row = pick(0, 85);
-      if (combo == 0 && pick(0, 1) == 0) row = std::vector<int>{0, 2, 31}[pick(0, 2)];
-      step = Step{Kind::kPickCombo, combo, row};
-    } else if (roll < 60) {
-      step = Step{Kind::kToggleView};
-    } else if (roll < 67) {
-      step = Step{Kind::kWriteBasic};
-    } else if (roll < 76) {
-      step = Step{Kind::kWriteExtended, pick(0, 3) == 0 ? 0 : 1};
-    } else if (roll < 81) {
-      step = Step{Kind::kUndo, pick(0, 3) == 0 ? 0 : 1, pick(0, 1)};
-    } else if (roll < 85) {
-      step = Step{Kind::kHold, pick(0, 7)};
-    } else if (roll < 89) {
-      step = Step{Kind::kRelease, pick(0, 7)};
-    } else if (roll < 91) {
-      step = Step{Kind::kDelete, pick(0, 7)};
-    } else if (roll < 93) {
-      step = Step{Kind::kShrink, pick(0, 7), pick(0, static_cast<int>(lay::kLayoutSize) - 1)};
-    } else if (roll < 95) {
-      step = Step{Kind::kLengthen, pick(0, 7), pick(1, 400)};
-    } else if (roll < 97) {
-      step = Step{Kind::kMakeFolder, pick(0, 7)};
-    } else {
-      step = Step{Kind::kNewFile, pick(0, 7), static_cast<int>(rng() & 0x7FFFFFFF)};
+    int roll = pick(0, total - 1);
+    Kind kind = Kind::kToggle;
+    for (const auto& k : kinds) {
+      if (roll < k.weight) {
+        kind = k.kind;
+        break;
+      }
+      roll -= k.weight;
     }
-    if (step.kind == Kind::kTypeBasic || step.kind == Kind::kTypeMember) {
-      step.text = pick(0, 3) == 0 ? std::to_string(pick(-300, 20000))
-                                  : kTexts[pick(0, static_cast<int>(std::size(kTexts)) - 1)];
+    Step step{kind, pick(0, 47), 0};
+    switch (kind) {
+      case Kind::kSpinKey:
+      case Kind::kSpinClick:
+        step.b = pick(0, 1);
+        break;
+      case Kind::kPick:
+        step.b = pick(0, 85);
+        // The characters the rule refuses, and the one only member 0 may be.
+        if (step.a % kPickFieldCount == 0 && pick(0, 1) == 0)
+          step.b = std::vector<int>{0, 2, 31}[pick(0, 2)];
+        break;
+      case Kind::kShrink:
+        step.b = pick(0, static_cast<int>(lay::kLayoutSize) - 1);
+        break;
+      case Kind::kLengthen:
+        step.b = pick(1, 400);
+        break;
+      case Kind::kNewFile:
+      case Kind::kGameSaves:
+        step.b = static_cast<int>(rng() & 0x7FFFFFFF);
+        break;
+      default:
+        break;
     }
+    if (kind == Kind::kPaste || kind == Kind::kType) {
+      const std::vector<std::string>& texts = Texts();
+      step.text =
+          pick(0, 3) == 0
+              ? std::to_string(pick(-300, 20000))
+              : texts[static_cast<std::size_t>(pick(0, static_cast<int>(texts.size()) - 1))];
+      // Keys type ASCII only.
+      if (kind == Kind::kType && !step.text.empty() &&
+          static_cast<unsigned char>(step.text[0]) >= 0x80) {
+        step.text = "1234";
+      }
+    }
+    step.yes = pick(0, 3) != 0;
     session.steps.push_back(step);
   }
   return session;
 }
 
-// --- the model ----------------------------------------------------------------------
+// --- input as the player gives it ---------------------------------------------------
 
-std::string ComboItem(HWND window, int id, int row) {
-  if (row < 0) return "";
-  char text[1024] = {};
-  HWND combo = GetDlgItem(window, id);
-  if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0) >= 1000) return "?";
-  SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-  return text;
+void SetKeyState(int key, bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[key] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
 }
 
-int Byte(const Bytes& b, std::int64_t at) { return b.at(static_cast<std::size_t>(at)); }
-
-bool Readable(const Contents& files, const std::set<std::string>& held, const std::string& name) {
-  auto it = files.find(name);
-  return it != files.end() && !it->second.folder && it->second.bytes.size() >= lay::kLayoutSize &&
-         held.count(name) == 0;
+// Handles what is queued as the dialog's own loop does: the message filter
+// (which hands the dialog its PreTranslateMessage), then the dialog manager.
+// Painting waits for the boxes' loops and the end: it changes nothing the
+// checks look at, and under Xvfb it took a quarter of the time.
+void DialogPump(HWND dialog) {
+  MSG msg;
+  constexpr UINT kAllButPaint = PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | kAllButPaint)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (CallMsgFilterA(&msg, MSGF_DIALOGBOX)) continue;
+    if (IsDialogMessageA(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
 }
+
+// A key pressed and let go while control has the focus, through the
+// dialog's loop; ctrl holds Ctrl down meanwhile.
+void PressKey(HWND dialog, HWND control, int key, bool ctrl = false) {
+  SetFocus(control);
+  if (ctrl) SetKeyState(VK_CONTROL, true);
+  PostMessageA(control, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+  DialogPump(dialog);
+  PostMessageA(control, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+  DialogPump(dialog);
+  if (ctrl) SetKeyState(VK_CONTROL, false);
+}
+
+// Typed characters go where the focus is.
+void TypeChars(HWND dialog, HWND control, const std::string& text) {
+  SetFocus(control);
+  for (char c : text) {
+    PostMessageA(control, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    DialogPump(dialog);
+  }
+}
+
+// A click with either button at a point of control, the button's state down
+// while it is down.
+void ClickAt(HWND dialog, HWND control, POINT at, bool right) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  if (right) {
+    // A list follows the right button in a loop of its own until the button
+    // comes up: the release waits in the queue.
+    SetKeyState(VK_RBUTTON, true);
+    PostMessageA(control, WM_RBUTTONUP, 0, where);
+    SendMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, where);
+    SetKeyState(VK_RBUTTON, false);
+  } else {
+    SetKeyState(VK_LBUTTON, true);
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SetKeyState(VK_LBUTTON, false);
+    SendMessageA(control, WM_LBUTTONUP, 0, where);
+  }
+  DialogPump(dialog);
+}
+
+int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+int ListNext(HWND list, int flags) {
+  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flags));
+}
+
+// The row at a point of the list, or -1 for none.
+int RowAt(HWND list, POINT at) {
+  LVHITTESTINFO hit = {};
+  hit.pt = at;
+  SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  return (hit.flags & LVHT_ONITEM) != 0 ? hit.iItem : -1;
+}
+
+// Where a click on row (or below the rows, for -1) lands; false when the
+// list has no such place on screen.
+bool PointOf(HWND list, int row, POINT& at) {
+  RECT client;
+  GetClientRect(list, &client);
+  if (row >= 0) {
+    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT rect = {};
+    rect.left = LVIR_LABEL;
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    at = {rect.left + 4, (rect.top + rect.bottom) / 2};
+  } else {
+    int below = client.bottom / 4;  // under the header
+    const int rows = ListCount(list);
+    if (rows > 0) {
+      RECT last = {};
+      last.left = LVIR_BOUNDS;
+      SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows - 1),
+                   reinterpret_cast<LPARAM>(&last));
+      below = std::max(below, static_cast<int>(last.bottom) + 4);
+    }
+    at = {client.right / 2, below};
+  }
+  return at.y > 0 && at.y < client.bottom && RowAt(list, at) == row;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The report in UTF-8: the boxes' texts are in code page 932.
+std::string Utf8(const std::string& sjis) {
+  const int wide = MultiByteToWideChar(932, 0, sjis.c_str(), -1, nullptr, 0);
+  if (wide <= 0) return sjis;
+  std::wstring buffer(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(932, 0, sjis.c_str(), -1, buffer.data(), wide);
+  const int narrow =
+      WideCharToMultiByte(CP_UTF8, 0, buffer.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (narrow <= 0) return sjis;
+  std::string result(static_cast<std::size_t>(narrow), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, buffer.c_str(), -1, result.data(), narrow, nullptr, nullptr);
+  result.resize(static_cast<std::size_t>(narrow) - 1);
+  return result;
+}
+
+// --- the run --------------------------------------------------------------------------
+
+// The second session's messages, and its answers: the step's, as the
+// window's boxes get them.
+class ShadowPrompter final : public Prompter {
+ public:
+  struct Said {
+    Message message;
+    bool question;
+  };
+  void Tell(const Message& message) override { said.push_back({message, false}); }
+  bool Ask(const Message& message) override {
+    said.push_back({message, true});
+    return yes;
+  }
+  std::vector<Said> said;
+  bool yes = true;
+};
 
 // One failed check: where and what.
 struct Failure {
@@ -371,382 +603,322 @@ struct Failure {
 
 class Runner {
  public:
-  Runner(const Session& session, SaveFolder& folder) : session_(session), folder_(folder) {}
+  Runner(const Session& session, SaveFolder& folder) : session_(session), folder_(folder) {
+    // The copy of a real folder lists its rows in the real search's order.
+    if (session.onDisk) shadowFolder_.ListAs(&folder_);
+  }
 
   Failure Run() {
-    for (const auto& entry : session_.initial) folder_.Put(entry.first, entry.second);
-    files_ = session_.initial;
-    Rebuild();
+    for (const auto& entry : session_.initial) PutBoth(entry.first, entry.second);
 
     BoxAnswerer boxes;
     boxes_ = &boxes;
-    // Questions (a write's, an undo's) get the step's answer, the rest OK.
+    // While a box is up, the window shows what its session holds: the
+    // numbers a write will store, the rows it will write to.
     boxes.SetPolicy([this](const BoxSeen& box) {
-      return IsQuestion(box.text) ? (answerYes_ ? IDYES : IDNO) : IDOK;
+      CheckShown("while a box is up: ");
+      return box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
     });
     CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
+    EditorSession shadow(*shadowFolder_.file(), *shadowFolder_.directory(), prompter_);
+    shadow.Start();
     dlg_ = &dlg;
+    shadow_ = &shadow;
     RunModal(dlg, [&](HWND window) {
       window_ = window;
-      question_ = Sjis(shown::kWriteQuestion);
-      Check(-1, [&] { CheckSaveList(); });
+      Check(-1);
       int index = 0;
       for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed(); ++index) {
         Perform(index, session_.steps[static_cast<std::size_t>(index)]);
       }
-      // Then every write is taken back, the game closed.
+      // Then the game lets its files go, and every write is taken back.
       while (!held_.empty() && !failure_.failed()) Perform(index++, Step{Kind::kRelease});
-      while (!history_.empty() && !failure_.failed()) Perform(index++, Step{Kind::kUndo, 1});
-      Check(index, [&] { CheckUndoneAll(); });
+      for (int i = 0; i <= kHistoryDepth && shadow_->canUndo() && !failure_.failed(); ++i) {
+        Perform(index++, Step{Kind::kUndoMenu});
+      }
     });
     for (const std::string& name : held_) folder_.Release(name);
     return failure_;
   }
 
  private:
-  struct Expected {
-    std::vector<std::string> boxes;  // texts; "[name]" alone for a failure about name
-  };
-
-  // --- steps ---
   void Perform(int index, const Step& step) {
-    Expected expected;
-    std::vector<std::string> loaded;  // panels the step must show from the file
     problem_.clear();
-    const std::string what = Do(step, expected, loaded);
-    failure_.log.push_back(what);
-    Check(index, [&] {
-      CheckFolder();
-      CheckBoxes(expected);
-      CheckTargets();
-      for (const std::string& panel : loaded) CheckPanel(panel);
-    });
+    yes_ = step.yes;
+    prompter_.yes = step.yes;
+    failure_.log.push_back(Do(step));
+    Check(index);
   }
 
-  std::string Do(const Step& step, Expected& expected, std::vector<std::string>& loaded) {
+  void Check(int index) {
+    CheckBoxes();
+    CheckShown("");
+    CheckSame();
+    CheckFolders();
+    if (!problem_.empty() && !failure_.failed()) {
+      failure_.step = index;
+      failure_.what = problem_;
+    }
+  }
+
+  void Expect(bool ok, const std::string& what) {
+    if (!ok && problem_.empty()) problem_ = what;
+  }
+
+  HWND Item(int id) const { return GetDlgItem(window_, id); }
+  bool Extended() const { return shadow_->extended(); }
+  // The edit a of the panel in view.
+  NumberField FieldInView(int a) const {
+    return static_cast<NumberField>(a % 3 + (Extended() ? 3 : 0));
+  }
+
+  // --- the player's actions, and what the second session is told ---
+
+  std::string Do(const Step& step) {
     switch (step.kind) {
       case Kind::kClickSave:
-        return ClickSave(step.a, expected, loaded);
+      case Kind::kRightClickSave:
+        return ClickList(IDC_LIST_SAVE, step.a, step.kind == Kind::kRightClickSave);
+      case Kind::kKeySave:
+        return KeyInList(IDC_LIST_SAVE, step.a);
       case Kind::kClickMember:
-        return ClickMember(step.a, expected, loaded);
-      case Kind::kTypeBasic:
-        if (extended_) return "(basic edits disabled)";
-        SetText(window_, kBasicEdits[step.a], step.text);
-        return "type '" + step.text + "' into basic edit " + std::to_string(step.a);
-      case Kind::kTypeMember:
-        if (!extended_) return "(member edits hidden)";
-        SetText(window_, kMemberEdits[step.a], step.text);
-        return "type '" + step.text + "' into member edit " + std::to_string(step.a);
-      case Kind::kPickCombo: {
-        if (!extended_) return "(combos hidden)";
-        const int id = kCombos[step.a];
-        if (!IsWindowEnabled(GetDlgItem(window_, id))) return "(combo disabled)";
-        const int count = static_cast<int>(SendDlgItemMessageA(window_, id, CB_GETCOUNT, 0, 0));
-        const int row = step.b % count;
-        SelectCombo(window_, id, row);
-        return "pick row " + std::to_string(row) + " of combo " + std::to_string(id);
+      case Kind::kRightClickMember:
+        if (!Extended()) return "(the member list is out of view)";
+        return ClickList(IDC_LIST_MEMBER, step.a, step.kind == Kind::kRightClickMember);
+      case Kind::kKeyMember:
+        if (!Extended()) return "(the member list is out of view)";
+        return KeyInList(IDC_LIST_MEMBER, step.a);
+      case Kind::kPaste: {
+        const NumberField field = FieldInView(step.a);
+        SetText(window_, kEditIds[static_cast<int>(field)], step.text);
+        shadow_->SetText(field, step.text.c_str());
+        return "paste " + Quoted(step.text) + " into " + kFieldNames[static_cast<int>(field)];
       }
-      case Kind::kToggleView: {
-        // The toggle reads nothing: every panel goes on showing what it showed.
-        const std::vector<std::string> before = Shown();
+      case Kind::kType:
+        return Type(FieldInView(step.a), step.text);
+      case Kind::kEditUndo: {
+        const NumberField field = FieldInView(step.a);
+        HWND edit = Item(kEditIds[static_cast<int>(field)]);
+        const std::string before = GetText(edit);
+        PressKey(window_, edit, 'Z', true);
+        // The edit's own undo of the typing: what it shows now is what the
+        // player typed.
+        const std::string after = GetText(edit);
+        if (after != before) shadow_->SetText(field, after.c_str());
+        return std::string("Ctrl+Z in ") + kFieldNames[static_cast<int>(field)] + " (" +
+               Quoted(before) + " to " + Quoted(after) + ")";
+      }
+      case Kind::kSpinKey:
+      case Kind::kSpinClick:
+        return Spin(FieldInView(step.a), step.b != 0, step.kind == Kind::kSpinClick);
+      case Kind::kPick:
+        return Pick(static_cast<PickField>(step.a % kPickFieldCount), step.b);
+      case Kind::kComboKey:
+        return ComboKey(static_cast<PickField>(step.a % kPickFieldCount), step.a);
+      case Kind::kToggle:
         ClickButton(window_, IDC_BUTTON_EXTEND);
-        extended_ = !extended_;
-        Expect(Shown() == before, "the view change changed what a panel shows");
-        return extended_ ? "toggle to the expanded view" : "toggle to the compact view";
-      }
+        DialogPump(window_);
+        shadow_->Toggle();
+        return Extended() ? "toggle to the expanded view" : "toggle to the compact view";
       case Kind::kWriteBasic:
-        return WriteBasic(expected, loaded);
+        if (Extended()) return "(the basic write is disabled)";
+        ClickButton(window_, IDC_BUTTON_WRITE_BASIC);
+        DialogPump(window_);
+        shadow_->WriteBasic();
+        return "press the basic write" + Answer(step);
       case Kind::kWriteExtended:
-        return WriteExtended(step.a != 0, expected, loaded);
-      case Kind::kUndo:
-        return Undo(step.a != 0, step.b != 0, expected, loaded);
+        if (!Extended()) return "(the extended write is out of view)";
+        ClickButton(window_, IDC_BUTTON_WRITE_EXTENDED);
+        DialogPump(window_);
+        shadow_->WriteExtended();
+        return "press the extended write" + Answer(step);
+      case Kind::kEnter: {
+        // Enter presses the write button of the panel in view.
+        const bool inList = step.a % 4 == 3;
+        const NumberField field = FieldInView(step.a);
+        PressKey(window_, Item(inList ? IDC_LIST_SAVE : kEditIds[static_cast<int>(field)]),
+                 VK_RETURN);
+        if (Extended()) {
+          shadow_->WriteExtended();
+        } else {
+          shadow_->WriteBasic();
+        }
+        return std::string("Enter in ") +
+               (inList ? "the save list" : kFieldNames[static_cast<int>(field)]) +
+               (Extended() ? " (expanded view)" : " (compact view)") + Answer(step);
+      }
+      case Kind::kUndoMenu:
+        // A greyed item cannot be chosen.
+        if (!shadow_->canUndo()) return "(undo is greyed)";
+        SendMessageA(window_, WM_SYSCOMMAND, IDM_UNDO, 0);
+        DialogPump(window_);
+        shadow_->Undo();
+        return "undo from the menu" + Answer(step);
+      case Kind::kUndoKey: {
+        const bool members = step.a % 2 == 1 && Extended();
+        PressKey(window_, Item(members ? IDC_LIST_MEMBER : IDC_LIST_SAVE), 'Z', true);
+        shadow_->Undo();
+        return std::string("Ctrl+Z in the ") + (members ? "member" : "save") + " list" +
+               Answer(step);
+      }
       default:
         return Fault(step);
     }
   }
 
-  std::string ClickSave(int row, Expected& expected, std::vector<std::string>& loaded) {
-    const int rows = static_cast<int>(catalogue_.size());
-    if (row < rows) {
-      ClickListRow(window_, IDC_LIST_SAVE, row);
+  static std::string Answer(const Step& step) {
+    return step.yes ? ", Yes to a question" : ", No to a question";
+  }
+
+  void Choose(int listId, int row) {
+    if (listId == IDC_LIST_SAVE) {
+      shadow_->ChooseSave(row);
     } else {
-      ClickListEmpty(window_, IDC_LIST_SAVE);
+      shadow_->ChooseMember(row);
     }
-    const int mark =
-        static_cast<int>(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETSELECTIONMARK, 0, 0));
-    std::string what =
-        row < rows ? "click save row " + std::to_string(row) : "click below the save rows";
-    if (mark < 0 || mark >= rows) return what + " (no row chosen)";
-    what += " (" + catalogue_[mark] + ")";
-    if (!Readable(files_, held_, catalogue_[mark])) {
-      expected.boxes.push_back("[" + catalogue_[mark] + "]");
-      DropTargets();
-      return what;
-    }
-    save_ = catalogue_[mark];
-    saveRow_ = mark;
-    member_ = 0;
-    LoadAll(loaded);
+  }
+
+  int Rows(int listId) const {
+    return listId == IDC_LIST_SAVE ? shadow_->catalogue().count : shadow_->rosterRows();
+  }
+  int Current(int listId) const {
+    return listId == IDC_LIST_SAVE ? shadow_->currentSave() : shadow_->currentMember();
+  }
+
+  std::string ClickList(int listId, int a, bool right) {
+    const char* list = listId == IDC_LIST_SAVE ? "save" : "member";
+    const int rows = Rows(listId);
+    const int row = a % (rows + 1) == rows ? -1 : a % (rows + 1);
+    std::string what = std::string(right ? "right-click " : "click ") +
+                       (row < 0 ? std::string("below the ") + list + " rows"
+                                : std::string(list) + " row " + std::to_string(row));
+    POINT at;
+    if (!PointOf(Item(listId), row, at)) return "(no place to " + what + ")";
+    ClickAt(window_, Item(listId), at, right);
+    Choose(listId, row);
     return what;
   }
 
-  std::string ClickMember(int row, Expected& expected, std::vector<std::string>& loaded) {
-    if (!extended_) return "(member list hidden)";
-    const int rows = static_cast<int>(memberNames_.size());
-    if (row < rows) {
-      ClickListRow(window_, IDC_LIST_MEMBER, row);
-    } else {
-      ClickListEmpty(window_, IDC_LIST_MEMBER);
+  // Up, Down, Home and End move from the row highlighted, or with none from
+  // the list's focus; a key that moves nowhere chooses nothing.
+  std::string KeyInList(int listId, int a) {
+    const int k = a % 4;
+    HWND list = Item(listId);
+    const int rows = Rows(listId);
+    int from = Current(listId);
+    if (from < 0) from = ListNext(list, LVNI_FOCUSED);
+    std::string what = std::string(kMoveKeyNames[k]) + " in the " +
+                       (listId == IDC_LIST_SAVE ? "save" : "member") + " list";
+    if (from < 0 || rows == 0) return "(" + what + ": no row to move from)";
+    int to = from;
+    switch (kMoveKeys[k]) {
+      case VK_UP:
+        to = std::max(from - 1, 0);
+        break;
+      case VK_DOWN:
+        to = std::min(from + 1, rows - 1);
+        break;
+      case VK_HOME:
+        to = 0;
+        break;
+      default:
+        to = rows - 1;
     }
-    const int mark =
-        static_cast<int>(SendDlgItemMessageA(window_, IDC_LIST_MEMBER, LVM_GETSELECTIONMARK, 0, 0));
-    std::string what =
-        row < rows ? "click member row " + std::to_string(row) : "click below the member rows";
-    if (save_.empty()) {
-      expected.boxes.push_back(Sjis(u8"データを選んで下さい."));
-    } else if (mark < 0) {
-      expected.boxes.push_back(Sjis(u8"メンバーを選んで下さい."));
-    } else if (!Readable(files_, held_, save_)) {
-      expected.boxes.push_back("[" + save_ + "]");
-      member_ = -1;
-    } else {
-      member_ = mark;
-      loaded.push_back("member");
-      shownMember_ = Decode(save_).members[member_];
-    }
-    return what + " (mark " + std::to_string(mark) + ")";
+    PressKey(window_, list, kMoveKeys[k]);
+    if (to != from) Choose(listId, to);
+    return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
   }
 
-  std::string WriteBasic(Expected& expected, std::vector<std::string>& loaded) {
-    if (extended_) return "(basic write disabled)";
-    std::string texts[3];
-    for (int i = 0; i < 3; ++i) texts[i] = GetText(window_, kBasicEdits[i]);
-    ClickButton(window_, IDC_BUTTON_WRITE_BASIC);
-    if (save_.empty()) return "basic write with no save";
-    const std::string what =
-        "basic write '" + texts[0] + "' '" + texts[1] + "' '" + texts[2] + "' to " + save_;
-    if (!Readable(files_, held_, save_)) {
-      expected.boxes.push_back("[" + save_ + "]");
-      DropTargets();
-      return what;
+  // Typed over the selected text; an edit for digits only takes the digits.
+  std::string Type(NumberField field, const std::string& text) {
+    HWND edit = Item(kEditIds[static_cast<int>(field)]);
+    const bool digitsOnly = (GetWindowLongA(edit, GWL_STYLE) & ES_NUMBER) != 0;
+    std::string taken;
+    for (char c : text) {
+      if (!digitsOnly || (c >= '0' && c <= '9')) taken += c;
     }
-    Bytes& b = files_[save_].bytes;
-    const Bytes before = b;
-    const int search = ref::Typed(texts[0].c_str(), shownBasic_[0], 0, 20);
-    const int money = ref::Typed(texts[1].c_str(), shownBasic_[1], 0, 10000);
-    const int level = ref::Typed(texts[2].c_str(), shownBasic_[2], 1, 99);
-    b[lay::kAtSearch] = static_cast<std::uint8_t>(search);
-    b[lay::kAtMoney] = static_cast<std::uint8_t>(money & 0xFF);
-    b[lay::kAtMoney + 1] = static_cast<std::uint8_t>(money >> 8);
-    b[lay::kAtPartyLevel] = static_cast<std::uint8_t>(level);
-    Remember(save_, before, {{lay::kAtSearch, 1}, {lay::kAtMoney, 2}, {lay::kAtPartyLevel, 1}});
-    loaded.push_back("basic");
-    shownBasic_ = BasicOf(b);
-    return what;
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    TypeChars(window_, edit, text);
+    if (!taken.empty()) shadow_->SetText(field, taken.c_str());
+    return "type " + Quoted(text) + " into " + kFieldNames[static_cast<int>(field)] +
+           (taken == text ? "" : " (taken: " + Quoted(taken) + ")");
   }
 
-  std::string WriteExtended(bool yes, Expected& expected, std::vector<std::string>& loaded) {
-    if (!extended_) return "(extended write hidden)";
-    answerYes_ = yes;
-    // What the panel shows as the button is pressed.
-    const int character = ComboSelection(window_, IDC_COMBO_CHARACTER);
-    const int classRow = ComboSelection(window_, IDC_COMBO_CLASS);
-    const int attribute = ComboSelection(window_, IDC_COMBO_ATTRIBUTE);
-    const int stage = ComboSelection(window_, IDC_COMBO_STAGE);
-    std::string texts[3];
-    for (int i = 0; i < 3; ++i) texts[i] = GetText(window_, kMemberEdits[i]);
-    int skills[8];
-    for (int k = 0; k < 8; ++k) skills[k] = ComboSelection(window_, kSkillCombos[k]);
-    const std::string characterName = ComboItem(window_, IDC_COMBO_CHARACTER, character);
-    ClickButton(window_, IDC_BUTTON_WRITE_EXTENDED);
-
-    std::string what = std::string("extended write, answer ") + (yes ? "Yes" : "No");
-    if (save_.empty()) {
-      expected.boxes.push_back(Sjis(u8"データを選んで下さい."));
-      return what + " (no save)";
-    }
-    if (member_ < 0) {
-      expected.boxes.push_back(Sjis(u8"メンバーを選んで下さい."));
-      return what + " (no member)";
-    }
-    what += " to " + save_ + " slot " + std::to_string(member_);
-    bool reported = false;
-    if (character >= 0 && !ref::CharacterAllowed(character, member_)) {
-      expected.boxes.push_back("[" + characterName + Sjis(shown::kNotACharacter));
-      what += " (refused)";
+  std::string Spin(NumberField field, bool up, bool click) {
+    const int f = static_cast<int>(field);
+    if (click) {
+      HWND spin = Item(kSpinIds[f]);
+      RECT rect;
+      GetClientRect(spin, &rect);
+      const POINT at = {rect.right / 2, up ? rect.bottom / 4 : rect.bottom * 3 / 4};
+      ClickAt(window_, spin, at, false);
+      // The pointer moves on: a spin that still thinks it is under the
+      // pointer steps again on its timers.
+      SendMessageA(spin, WM_MOUSELEAVE, 0, 0);
     } else {
-      expected.boxes.push_back(question_);
-      if (yes && !Readable(files_, held_, save_)) {
-        expected.boxes.push_back("[" + save_ + "]");
-        reported = true;
-      } else if (yes) {
-        Bytes& b = files_[save_].bytes;
-        const Bytes before = b;
-        const std::int64_t o = lay::SlotAt(member_);
-        // The fields as the write goes through them.
-        std::vector<std::pair<std::int64_t, int>> fields;
-        if (character >= 0)
-          fields.insert(fields.end(), {{o + lay::kAtCharacter, 1}, {o + lay::kAtName, 16}});
-        if (classRow >= 0) fields.push_back({o + lay::kAtClass, 1});
-        if (attribute >= 0) fields.push_back({o + lay::kAtAttribute, 1});
-        fields.insert(fields.end(),
-                      {{o + lay::kAtLevel, 1}, {o + lay::kAtMovement, 1}, {o + lay::kAtJump, 1}});
-        for (int k = 0; k < 8; ++k) fields.push_back({lay::SkillAt(member_, k), 4});
-        if (stage >= 0) fields.push_back({lay::kAtStage, 1});
-        const MemberShown& held = shownMember_;
-        if (character >= 0) {
-          b[o + lay::kAtCharacter] = static_cast<std::uint8_t>(character);
-          for (int i = 0; i < lay::kNameWidth; ++i) {
-            b[o + lay::kAtName + i] = i < static_cast<int>(characterName.size())
-                                          ? static_cast<std::uint8_t>(characterName[i])
-                                          : 0;
-          }
-        }
-        if (classRow >= 0) b[o + lay::kAtClass] = static_cast<std::uint8_t>(classRow);
-        if (attribute >= 0) b[o + lay::kAtAttribute] = static_cast<std::uint8_t>(attribute + 1);
-        b[o + lay::kAtLevel] =
-            static_cast<std::uint8_t>(ref::Typed(texts[0].c_str(), held.level, 1, 99));
-        b[o + lay::kAtMovement] =
-            static_cast<std::uint8_t>(ref::Typed(texts[1].c_str(), held.movement, 3, 9));
-        b[o + lay::kAtJump] =
-            static_cast<std::uint8_t>(ref::Typed(texts[2].c_str(), held.jump, 2, 8));
-        for (int k = 0; k < 8; ++k) {
-          const std::uint8_t value = ref::SkillValue(skills[k]);
-          const std::uint8_t fill = value == 255 ? 255 : 0;
-          const std::int64_t at = lay::SkillAt(member_, k);
-          b[at] = value;
-          b[at + 1] = b[at + 2] = b[at + 3] = fill;
-        }
-        if (stage >= 0) b[lay::kAtStage] = static_cast<std::uint8_t>(stage);
-        Remember(save_, before, fields);
-      }
+      PressKey(window_, Item(kEditIds[f]), up ? VK_UP : VK_DOWN);
     }
-
-    // The rebuild: the file written keeps its target if it is still there.
-    const std::string written = save_;
-    Rebuild();
-    loaded.push_back("saves");
-    auto at = std::find(catalogue_.begin(), catalogue_.end(), written);
-    if (at == catalogue_.end() || !Readable(files_, held_, written)) {
-      if (!reported) expected.boxes.push_back("[" + written + "]");
-      DropTargets();
-      return what;
-    }
-    saveRow_ = static_cast<int>(at - catalogue_.begin());
-    LoadAll(loaded);
-    return what;
+    shadow_->Step(field, up ? 1 : -1);
+    return std::string(click ? "click the " : "press ") + (up ? "up" : "down") +
+           (click ? " half of the spin of " : " arrow in ") + kFieldNames[f];
   }
 
-  // A remembered write: the file, its length, and each field's bytes
-  // before and after, in the order written.
-  struct Field {
-    std::int64_t offset;
-    Bytes before, after;
-  };
-  struct Written {
-    std::string file;
-    std::size_t length;
-    std::vector<Field> fields;
-  };
-
-  void Remember(const std::string& file, const Bytes& before,
-                const std::vector<std::pair<std::int64_t, int>>& ranges) {
-    Written w{file, before.size(), {}};
-    const Bytes& after = files_[file].bytes;
-    for (const auto& r : ranges) {
-      const auto from = static_cast<std::ptrdiff_t>(r.first);
-      w.fields.push_back({r.first, Bytes(before.begin() + from, before.begin() + from + r.second),
-                          Bytes(after.begin() + from, after.begin() + from + r.second)});
+  std::string Pick(PickField field, int b) {
+    const int id = kComboIds[static_cast<int>(field)];
+    if (!Extended()) return "(the combos are out of view)";
+    if (field == PickField::kCharacter && !shadow_->characterEnabled()) {
+      return "(the character combo is disabled)";
     }
-    if (static_cast<int>(history_.size()) == kHistoryDepth) {
-      overflowed_.insert(history_.front().file);
-      history_.erase(history_.begin());
-    }
-    history_.push_back(w);
+    const int count = static_cast<int>(SendMessageA(Item(id), CB_GETCOUNT, 0, 0));
+    const int row = b % count;
+    SelectCombo(window_, id, row);
+    shadow_->Pick(field, row);
+    return "pick row " + std::to_string(row) + " of combo " + std::to_string(id);
   }
 
-  std::string Undo(bool yes, bool key, Expected& expected, std::vector<std::string>& loaded) {
-    answerYes_ = yes;
-    const std::string how = key ? "Ctrl+Z" : "undo from the menu";
-    if (key) {
-      // Ctrl+Z as the dialog's loop hands it on, from the save list.
-      BYTE keys[256] = {};
-      GetKeyboardState(keys);
-      keys[VK_CONTROL] = 0x80;
-      SetKeyboardState(keys);
-      MSG msg = {GetDlgItem(window_, IDC_LIST_SAVE), WM_KEYDOWN, 'Z', 0, 0, {}};
-      CallMsgFilterA(&msg, MSGF_DIALOGBOX);
-      keys[VK_CONTROL] = 0;
-      SetKeyboardState(keys);
-    } else {
-      SendMessageA(window_, WM_SYSCOMMAND, IDM_UNDO, 0);
+  // The keys move a closed list's selection from the row shown.
+  std::string ComboKey(PickField field, int a) {
+    const int id = kComboIds[static_cast<int>(field)];
+    if (!Extended()) return "(the combos are out of view)";
+    if (field == PickField::kCharacter && !shadow_->characterEnabled()) {
+      return "(the character combo is disabled)";
     }
-    if (history_.empty()) return how + " (nothing to undo)";
-    const Written w = history_.back();
-    expected.boxes.push_back("?[" + w.file + "]");
-    const std::string what = how + " of a write to " + w.file + (yes ? ", Yes" : ", No");
-    if (!yes) return what;
-
-    bool done = false;
-    auto it = files_.find(w.file);
-    if (it == files_.end() || it->second.folder) {
-      expected.boxes.push_back("[" + w.file + "]");
-      history_.pop_back();
-    } else if (held_.count(w.file) != 0) {
-      expected.boxes.push_back("[" + w.file + "]");  // kept: the game may let it go
-    } else {
-      Bytes& b = it->second.bytes;
-      bool same = b.size() == w.length;
-      for (const Field& f : w.fields) {
-        same = same && std::equal(f.after.begin(), f.after.end(),
-                                  b.begin() + static_cast<std::ptrdiff_t>(f.offset));
-      }
-      if (same) {
-        for (auto f = w.fields.rbegin(); f != w.fields.rend(); ++f) {
-          std::copy(f->before.begin(), f->before.end(),
-                    b.begin() + static_cast<std::ptrdiff_t>(f->offset));
-        }
-        history_.pop_back();
-        done = true;
-      } else {
-        expected.boxes.push_back("[" + w.file + "]");
-        std::vector<Written> kept;
-        for (const Written& older : history_) {
-          if (older.file != w.file) kept.push_back(older);
-        }
-        history_ = kept;
-      }
+    const int from = shadow_->Picked(field);
+    const int k = (a / kPickFieldCount) % 4;
+    const std::string what = std::string(kMoveKeyNames[k]) + " in combo " + std::to_string(id);
+    if (from < 0) return "(" + what + ": no row to move from)";
+    const int count = static_cast<int>(SendMessageA(Item(id), CB_GETCOUNT, 0, 0));
+    int to = from;
+    switch (kMoveKeys[k]) {
+      case VK_UP:
+        to = std::max(from - 1, 0);
+        break;
+      case VK_DOWN:
+        to = std::min(from + 1, count - 1);
+        break;
+      case VK_HOME:
+        to = 0;
+        break;
+      default:
+        to = count - 1;
     }
-
-    // The panels are read back for the current save, if there is one.
-    Rebuild();
-    loaded.push_back("saves");
-    if (save_.empty()) return what;
-    auto at = std::find(catalogue_.begin(), catalogue_.end(), save_);
-    if (at == catalogue_.end() || !Readable(files_, held_, save_)) {
-      if (done) expected.boxes.push_back("[" + save_ + "]");
-      DropTargets();
-      return what;
-    }
-    saveRow_ = static_cast<int>(at - catalogue_.begin());
-    LoadAll(loaded);
-    return what;
+    PressKey(window_, Item(id), kMoveKeys[k]);
+    shadow_->Pick(field, to);
+    return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
   }
 
-  // After every write is undone: each file that no fault touched holds its
-  // first bytes again.
-  void CheckUndoneAll() {
-    Expect(history_.empty(), "writes left to undo");
-    for (const auto& entry : session_.initial) {
-      if (touched_.count(entry.first) != 0 || overflowed_.count(entry.first) != 0) continue;
-      Expect(files_.count(entry.first) != 0 && files_.at(entry.first) == entry.second,
-             entry.first + " is not back as it was before the session");
-    }
+  // --- faults, to both folders ---
+
+  void PutBoth(const std::string& name, const Node& node) {
+    folder_.Put(name, node);
+    shadowFolder_.Put(name, node);
   }
 
   std::string Fault(const Step& step) {
+    const Contents files = shadowFolder_.Read();
     std::vector<std::string> names;
-    for (const auto& entry : files_) names.push_back(entry.first);
+    for (const auto& entry : files) names.push_back(entry.first);
     auto choose = [&](auto eligible) -> std::string {
       std::vector<std::string> fit;
       for (const std::string& n : names) {
@@ -754,325 +926,278 @@ class Runner {
       }
       return fit.empty() ? std::string() : fit[static_cast<std::size_t>(step.a) % fit.size()];
     };
-    auto isFile = [&](const std::string& n) { return !files_[n].folder; };
+    auto isFile = [&](const std::string& n) { return !files.at(n).folder; };
     auto free = [&](const std::string& n) { return held_.count(n) == 0; };
+    auto freeFile = [&](const std::string& n) { return isFile(n) && free(n); };
     std::string name;
     switch (step.kind) {
       case Kind::kHold:
-        name = choose([&](const std::string& n) { return isFile(n) && free(n); });
+        name = choose(freeFile);
         if (name.empty()) return "(nothing to hold)";
         folder_.Hold(name);
+        shadowFolder_.Hold(name);
         held_.insert(name);
         return "another program holds " + name;
       case Kind::kRelease:
         name = choose([&](const std::string& n) { return !free(n); });
         if (name.empty()) return "(nothing held)";
         folder_.Release(name);
+        shadowFolder_.Release(name);
         held_.erase(name);
         return "it lets " + name + " go";
       case Kind::kDelete:
         name = choose(free);
         if (name.empty()) return "(nothing to delete)";
         folder_.Remove(name);
-        files_.erase(name);
-        touched_.insert(name);
+        shadowFolder_.Remove(name);
         return name + " is deleted";
       case Kind::kShrink: {
-        name = choose([&](const std::string& n) { return isFile(n) && free(n); });
+        name = choose(freeFile);
         if (name.empty()) return "(nothing to shrink)";
-        Bytes& b = files_[name].bytes;
-        b.resize(std::min(b.size(), static_cast<std::size_t>(step.b)));
-        folder_.Put(name, files_[name]);
-        touched_.insert(name);
-        return name + " shrinks to " + std::to_string(b.size()) + " bytes";
+        Node node = files.at(name);
+        node.bytes.resize(std::min(node.bytes.size(), static_cast<std::size_t>(step.b)));
+        PutBoth(name, node);
+        return name + " shrinks to " + std::to_string(node.bytes.size()) + " bytes";
       }
       case Kind::kLengthen: {
-        name = choose([&](const std::string& n) { return isFile(n) && free(n); });
+        name = choose(freeFile);
         if (name.empty()) return "(nothing to lengthen)";
-        Bytes& b = files_[name].bytes;
-        for (int i = 0; i < step.b; ++i) b.push_back(static_cast<std::uint8_t>(i * 37 + step.a));
-        folder_.Put(name, files_[name]);
-        touched_.insert(name);
-        return name + " grows to " + std::to_string(b.size()) + " bytes";
+        Node node = files.at(name);
+        for (int i = 0; i < step.b; ++i)
+          node.bytes.push_back(static_cast<std::uint8_t>(i * 37 + step.a));
+        PutBoth(name, node);
+        return name + " grows to " + std::to_string(node.bytes.size()) + " bytes";
       }
       case Kind::kMakeFolder:
-        name = choose([&](const std::string& n) { return isFile(n) && free(n); });
+        name = choose(freeFile);
         if (name.empty()) return "(nothing to replace)";
-        files_[name] = Node{true, {}};
-        folder_.Put(name, files_[name]);
-        touched_.insert(name);
+        PutBoth(name, Node{true, {}});
         return name + " is replaced by a folder";
       case Kind::kNewFile: {
         // A name the folder lacks: a new save, or one deleted before.
         for (int n = 1; n <= 9 && name.empty(); ++n) {
           const std::string candidate = SaveName((n + step.a) % 9 + 1);
-          if (files_.count(candidate) == 0) name = candidate;
+          if (files.count(candidate) == 0) name = candidate;
         }
         if (name.empty()) return "(no free name)";
         std::mt19937 rng(static_cast<unsigned>(step.b));
-        files_[name] = Node{false, RandomParty(rng)};
-        folder_.Put(name, files_[name]);
-        touched_.insert(name);
+        PutBoth(name, Node{false, RandomParty(rng)});
         return "the game saves a new " + name;
+      }
+      case Kind::kGameSaves: {
+        // Mostly over the save shown, which a write or an undo may be about.
+        const std::string current = shadow_->currentSave() >= 0
+                                        ? shadow_->catalogue().fileNames[shadow_->currentSave()]
+                                        : "";
+        name = step.a % 2 == 0 && files.count(current) != 0 && freeFile(current) ? current
+                                                                                 : choose(freeFile);
+        if (name.empty()) return "(nothing to save over)";
+        const Bytes& old = files.at(name).bytes;
+        std::mt19937 rng(static_cast<unsigned>(step.b));
+        Node node{false,
+                  RandomParty(rng, step.a % 3 == 2 ? 0 : std::max(old.size(), lay::kLayoutSize))};
+        std::string how = "another save";
+        if (step.a % 3 == 1 && node.bytes.size() == old.size()) {
+          // The same values where Yrrn writes most: search, money, level, stage.
+          for (std::int64_t at : {lay::kAtSearch, lay::kAtMoney, lay::kAtMoney + 1,
+                                  lay::kAtPartyLevel, lay::kAtStage}) {
+            if (static_cast<std::size_t>(at) < old.size()) {
+              node.bytes[static_cast<std::size_t>(at)] = old[static_cast<std::size_t>(at)];
+            }
+          }
+          how = "another save with the same basic values and stage";
+        }
+        PutBoth(name, node);
+        return "the game saves over " + name + ": " + how;
       }
       default:
         return "?";
     }
   }
 
-  // --- the model's side ---
-  struct MemberShown {
-    int character, classRow, attribute, level, movement, jump;
-    int skills[8];
-  };
-  struct Decoded {
-    std::vector<int> basic;  // search, money, level
-    int stage;
-    std::vector<int> roster;  // characters in front of the end
-    MemberShown members[9];
-  };
-
-  static std::vector<int> BasicOf(const Bytes& b) {
-    return {Byte(b, lay::kAtSearch), Byte(b, lay::kAtMoney) | Byte(b, lay::kAtMoney + 1) << 8,
-            Byte(b, lay::kAtPartyLevel)};
-  }
-
-  Decoded Decode(const std::string& name) const {
-    Decoded d{};
-    auto it = files_.find(name);
-    if (it == files_.end() || it->second.bytes.size() < lay::kLayoutSize) return d;
-    const Bytes& b = it->second.bytes;
-    d.basic = BasicOf(b);
-    d.stage = Byte(b, lay::kAtStage);
-    for (int s = 0; s < 9 && Byte(b, lay::SlotAt(s)) != 255; ++s) {
-      d.roster.push_back(Byte(b, lay::SlotAt(s)));
-    }
-    for (int s = 0; s < 9; ++s) {
-      const std::int64_t o = lay::SlotAt(s);
-      MemberShown& m = d.members[s];
-      m.character = Byte(b, o + lay::kAtCharacter);
-      m.classRow = Byte(b, o + lay::kAtClass);
-      m.attribute = Byte(b, o + lay::kAtAttribute);
-      m.level = Byte(b, o + lay::kAtLevel);
-      m.movement = Byte(b, o + lay::kAtMovement);
-      m.jump = Byte(b, o + lay::kAtJump);
-      for (int k = 0; k < 8; ++k) m.skills[k] = Byte(b, lay::SkillAt(s, k));
-    }
-    return d;
-  }
-
-  void LoadAll(std::vector<std::string>& loaded) {
-    const Decoded d = Decode(save_);
-    shownBasic_ = d.basic;
-    memberNames_.clear();
-    for (int c : d.roster)
-      memberNames_.push_back(
-          ComboItem(window_, IDC_COMBO_CHARACTER, ref::CharacterRow(static_cast<std::uint8_t>(c))));
-    loaded.insert(loaded.end(), {"basic", "members", "stage"});
-    if (member_ < 0) return;
-    shownMember_ = d.members[member_];
-    loaded.push_back("member");
-  }
-
-  void DropTargets() {
-    save_.clear();
-    saveRow_ = -1;
-    member_ = -1;
-  }
-
-  void Rebuild() {
-    catalogue_.clear();
-    stageOf_.clear();
-    for (const auto& entry : files_) {
-      catalogue_.push_back(entry.first);
-      const bool readable = Readable(files_, held_, entry.first);
-      stageOf_.push_back(readable ? Byte(entry.second.bytes, lay::kAtStage) : -1);
-    }
-  }
-
   // --- checks ---
-  template <class Body>
-  void Check(int step, Body body) {
-    body();
-    if (!problem_.empty() && !failure_.failed()) {
-      failure_.step = step;
-      failure_.what = problem_;
+
+  // Every control shows what the window's own session holds.
+  void CheckShown(const std::string& when) {
+    const EditorSession& s = dlg_->session();
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      const std::string shown = GetText(window_, kEditIds[f]);
+      const char* held = s.Text(static_cast<NumberField>(f));
+      Expect(shown == held, when + kFieldNames[f] + " shows " + Quoted(shown) +
+                                ", the window's session holds " + Quoted(held));
     }
-  }
-  void Expect(bool ok, const std::string& what) {
-    if (!ok && problem_.empty()) problem_ = what;
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      const int shown = ComboSelection(window_, kComboIds[f]);
+      const int held = s.Picked(static_cast<PickField>(f));
+      Expect(shown == held, when + "combo " + std::to_string(kComboIds[f]) + " shows row " +
+                                std::to_string(shown) + ", the window's session holds " +
+                                std::to_string(held));
+    }
+    Expect((IsWindowEnabled(Item(IDC_COMBO_CHARACTER)) != FALSE) == s.characterEnabled(),
+           when + "the character combo's enabled state differs from the session's");
+
+    const SaveCatalogue& catalogue = s.catalogue();
+    CheckList(when, IDC_LIST_SAVE, catalogue.count, s.currentSave(), [&](int i) {
+      return std::vector<std::string>{catalogue.fileNames[i], catalogue.stageNames[i]};
+    });
+    CheckList(when, IDC_LIST_MEMBER, s.rosterRows(), s.currentMember(),
+              [&](int i) { return std::vector<std::string>{s.roster().members[i].name}; });
+
+    const int width = WindowWidth(window_);
+    Expect(width == (s.extended() ? kExpandedView : kCompactView),
+           when + "the window is " + std::to_string(width) + " wide in the " +
+               (s.extended() ? "expanded" : "compact") + " view");
+    for (int id : {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL, IDC_BUTTON_WRITE_BASIC}) {
+      Expect((IsWindowEnabled(Item(id)) != FALSE) == !s.extended(),
+             when + "control " + std::to_string(id) + " is " +
+                 (IsWindowEnabled(Item(id)) ? "enabled" : "disabled") + " in this view");
+    }
+    Expect(GetText(window_, IDC_BUTTON_EXTEND) == Sjis(s.extended() ? u8"基本" : u8"拡張"),
+           when + "the toggle names the wrong view");
+    const bool greyed =
+        (GetMenuState(GetSystemMenu(window_, FALSE), IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    Expect(greyed == !s.canUndo(), when + (greyed ? "undo is greyed with a write to undo"
+                                                  : "undo is offered with nothing to undo"));
   }
 
-  void CheckFolder() {
-    const Contents now = folder_.Read();
-    for (const auto& entry : now) {
-      Expect(files_.count(entry.first) != 0, "a file was created: " + entry.first);
+  template <class RowTexts>
+  void CheckList(const std::string& when, int listId, int rows, int current, RowTexts texts) {
+    HWND list = Item(listId);
+    const std::string name = listId == IDC_LIST_SAVE ? "save list" : "member list";
+    Expect(ListCount(list) == rows, when + "the " + name + " has " +
+                                        std::to_string(ListCount(list)) +
+                                        " rows, the window's session " + std::to_string(rows));
+    for (int i = 0; i < rows && i < ListCount(list); ++i) {
+      const std::vector<std::string> want = texts(i);
+      for (std::size_t c = 0; c < want.size(); ++c) {
+        const std::string shown = ListText(window_, listId, i, static_cast<int>(c));
+        Expect(shown == want[c], when + "row " + std::to_string(i) + " of the " + name + " shows " +
+                                     Quoted(shown) + ", the window's session holds " +
+                                     Quoted(want[c]));
+      }
     }
-    for (const auto& entry : files_) {
+    // The row highlighted, and marked as hot, is the current row.
+    const int selected = static_cast<int>(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    const int first = ListNext(list, LVNI_SELECTED);
+    Expect(selected == (current >= 0 ? 1 : 0) && (current < 0 || first == current),
+           when + "the " + name + " highlights " + std::to_string(selected) + " rows from row " +
+               std::to_string(first) + ", the current row is " + std::to_string(current));
+    const int hot = static_cast<int>(SendMessageA(list, LVM_GETHOTITEM, 0, 0));
+    Expect(hot == current, when + "the " + name + " marks row " + std::to_string(hot) +
+                               " as hot, the current row is " + std::to_string(current));
+  }
+
+  // The window's session holds what the second one holds.
+  void CheckSame() {
+    const EditorSession& w = dlg_->session();
+    const EditorSession& s = *shadow_;
+    auto same = [&](long long window, long long shadow, const std::string& what) {
+      Expect(window == shadow, what + ": the window's session holds " + std::to_string(window) +
+                                   ", the player's actions give " + std::to_string(shadow));
+    };
+    same(w.currentSave(), s.currentSave(), "current save");
+    same(w.currentMember(), s.currentMember(), "current member");
+    same(w.extended(), s.extended(), "expanded view");
+    same(w.characterEnabled(), s.characterEnabled(), "character combo enabled");
+    same(w.canUndo(), s.canUndo(), "undo offered");
+    same(w.history().Count(), s.history().Count(), "writes remembered");
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      const NumberField field = static_cast<NumberField>(f);
+      Expect(std::string(w.Text(field)) == s.Text(field),
+             std::string(kFieldNames[f]) + ": the window's session holds " + Quoted(w.Text(field)) +
+                 ", the player's actions give " + Quoted(s.Text(field)));
+    }
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      const PickField field = static_cast<PickField>(f);
+      same(w.Picked(field), s.Picked(field), "combo " + std::to_string(kComboIds[f]));
+    }
+    same(w.basicData().search, s.basicData().search, "search read");
+    same(w.basicData().money, s.basicData().money, "money read");
+    same(w.basicData().level, s.basicData().level, "level read");
+    const SaveCatalogue& wc = w.catalogue();
+    const SaveCatalogue& sc = s.catalogue();
+    same(wc.count, sc.count, "save rows");
+    same(wc.currentStage, sc.currentStage, "stage read last");
+    for (int i = 0; i < wc.count && i < sc.count; ++i) {
+      Expect(std::string(wc.fileNames[i]) == sc.fileNames[i] &&
+                 std::string(wc.stageNames[i]) == sc.stageNames[i],
+             "save row " + std::to_string(i) + ": the window's session holds " + wc.fileNames[i] +
+                 " " + Quoted(wc.stageNames[i]) + ", the player's actions give " + sc.fileNames[i] +
+                 " " + Quoted(sc.stageNames[i]));
+    }
+    same(w.rosterRows(), s.rosterRows(), "member rows");
+    for (int i = 0; i < kMemberSlotCount; ++i) {
+      const MemberRecord& a = w.roster().members[i];
+      const MemberRecord& b = s.roster().members[i];
+      bool equal = a.character == b.character && std::string(a.name) == b.name &&
+                   a.classIndex == b.classIndex && a.attribute == b.attribute &&
+                   a.level == b.level && a.movement == b.movement && a.jump == b.jump;
+      for (int k = 0; k < kSkillCount; ++k) equal = equal && a.skills[k] == b.skills[k];
+      Expect(equal, "member " + std::to_string(i) + " as read differs from the player's actions'");
+    }
+  }
+
+  // The boxes say what the second session said, as boxes of its kind.
+  void CheckBoxes() {
+    const std::vector<BoxSeen> seen = boxes_->Take();
+    std::vector<ShadowPrompter::Said> said;
+    said.swap(prompter_.said);
+    std::string saw;
+    // A question is marked '?'.
+    for (const BoxSeen& box : seen) saw += std::string(box.yesNo ? " ?{" : " {") + box.text + "}";
+    std::string want;
+    std::vector<std::string> texts;
+    for (const ShadowPrompter::Said& s : said) {
+      char text[kMessageTextSize];
+      MessageText(s.message, text, sizeof text);
+      texts.push_back(text);
+      want += std::string(s.question ? " ?{" : " {") + texts.back() + "}";
+    }
+    Expect(seen.size() == said.size(), "boxes: expected" + want + ", saw" + saw);
+    for (std::size_t i = 0; i < seen.size() && i < said.size(); ++i) {
+      Expect(seen[i].isMessageBox && seen[i].text == texts[i] && seen[i].yesNo == said[i].question,
+             "box " + std::to_string(i) + ": expected" + want + ", saw" + saw);
+    }
+  }
+
+  // Both folders hold the same entries and bytes.
+  void CheckFolders() {
+    const Contents now = folder_.Read();
+    const Contents want = shadowFolder_.Read();
+    for (const auto& entry : now) {
+      Expect(want.count(entry.first) != 0, entry.first + " is there, and not in the copy");
+    }
+    for (const auto& entry : want) {
       auto it = now.find(entry.first);
       if (it == now.end()) {
-        Expect(false, entry.first + " is gone");
+        Expect(false, entry.first + " is gone, and is still in the copy");
         continue;
       }
       Expect(it->second.folder == entry.second.folder, entry.first + " changed kind");
-      Expect(it->second.bytes.size() == entry.second.bytes.size(),
-             entry.first + " changed length: " + std::to_string(it->second.bytes.size()));
-      if (it->second.bytes.size() == entry.second.bytes.size()) {
-        for (std::size_t i = 0; i < it->second.bytes.size(); ++i) {
-          if (it->second.bytes[i] != entry.second.bytes[i]) {
-            Expect(false, entry.first + " byte " + std::to_string(i) + " is " +
-                              std::to_string(it->second.bytes[i]) + ", the model says " +
-                              std::to_string(entry.second.bytes[i]));
-            break;
-          }
+      const Bytes& a = it->second.bytes;
+      const Bytes& b = entry.second.bytes;
+      Expect(a.size() == b.size(), entry.first + " is " + std::to_string(a.size()) +
+                                       " bytes long, the copy " + std::to_string(b.size()));
+      for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) {
+          Expect(false, entry.first + " byte " + std::to_string(i) + " is " + std::to_string(a[i]) +
+                            ", in the copy " + std::to_string(b[i]));
+          break;
         }
       }
     }
   }
 
-  void CheckBoxes(const Expected& expected) {
-    const std::vector<BoxSeen> seen = boxes_->Take();
-    std::string saw;
-    for (const BoxSeen& box : seen) saw += " {" + box.text + "}";
-    Expect(seen.size() == expected.boxes.size(),
-           "boxes: expected " + std::to_string(expected.boxes.size()) + ", saw" + saw);
-    for (std::size_t i = 0; i < seen.size() && i < expected.boxes.size(); ++i) {
-      const std::string& want = expected.boxes[i];
-      // A failure is named by its file, an undo's question too; their
-      // wording is the dialog's.
-      const bool question = want.size() > 3 && want[0] == '?';
-      const std::string file = question ? want.substr(1) : want;
-      const bool named = file.size() > 2 && file.front() == '[' && file.back() == ']';
-      const std::string& text = seen[i].text;
-      Expect(named ? text.rfind(file, 0) == 0 && IsQuestion(text) == question : text == want,
-             "box " + std::to_string(i) + ": expected {" + want + "}, saw" + saw);
-    }
-  }
-
-  void CheckTargets() {
-    Expect(dlg_->currentSaveRow() == saveRow_, "current save row " +
-                                                   std::to_string(dlg_->currentSaveRow()) +
-                                                   ", the model says " + std::to_string(saveRow_));
-    if (saveRow_ >= 0) {
-      Expect(dlg_->currentMemberRow() == member_,
-             "current member row " + std::to_string(dlg_->currentMemberRow()) +
-                 ", the model says " + std::to_string(member_));
-    }
-    const bool greyed =
-        (GetMenuState(GetSystemMenu(window_, FALSE), IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED) != 0;
-    Expect(greyed == history_.empty(),
-           greyed ? "undo is greyed with writes to undo" : "undo is offered with nothing to undo");
-    // The rows the lists mark as current are the targets.
-    Expect(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETHOTITEM, 0, 0) == saveRow_,
-           "the save list marks another row as current");
-    if (saveRow_ >= 0) {
-      Expect(SendDlgItemMessageA(window_, IDC_LIST_MEMBER, LVM_GETHOTITEM, 0, 0) == member_,
-             "the member list marks another row as current");
-    } else {
-      Expect(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETSELECTEDCOUNT, 0, 0) == 0,
-             "a save row looks chosen while none is current");
-    }
-  }
-
-  // Every value the panels show, for comparing before and after a step.
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> shown;
-    for (int id : kBasicEdits) shown.push_back(GetText(window_, id));
-    for (int id : kMemberEdits) shown.push_back(GetText(window_, id));
-    for (int id : kCombos) shown.push_back(std::to_string(ComboSelection(window_, id)));
-    for (int list : {IDC_LIST_SAVE, IDC_LIST_MEMBER}) {
-      const int rows = static_cast<int>(SendDlgItemMessageA(window_, list, LVM_GETITEMCOUNT, 0, 0));
-      for (int i = 0; i < rows; ++i) shown.push_back(ListText(window_, list, i));
-    }
-    return shown;
-  }
-
-  void ExpectNumber(int id, int value, const char* what) {
-    Expect(GetText(window_, id) == std::to_string(value),
-           std::string(what) + " shows '" + GetText(window_, id) + "', the file holds " +
-               std::to_string(value));
-  }
-  void ExpectRow(int id, int row, const char* what) {
-    Expect(ComboSelection(window_, id) == row, std::string(what) + " shows row " +
-                                                   std::to_string(ComboSelection(window_, id)) +
-                                                   ", the file holds row " + std::to_string(row));
-  }
-
-  void CheckPanel(const std::string& panel) {
-    if (panel == "saves") return CheckSaveList();
-    if (save_.empty()) return;  // no target: nothing to match
-    const Decoded d = Decode(save_);
-    if (panel == "basic") {
-      ExpectNumber(IDC_EDIT_SEARCH, d.basic[0], "search");
-      ExpectNumber(IDC_EDIT_MONEY, d.basic[1], "money");
-      ExpectNumber(IDC_EDIT_LEVEL, d.basic[2], "level");
-    } else if (panel == "stage") {
-      ExpectRow(IDC_COMBO_STAGE, ref::StageRow(static_cast<std::uint8_t>(d.stage)), "stage");
-    } else if (panel == "members") {
-      const int rows =
-          static_cast<int>(SendDlgItemMessageA(window_, IDC_LIST_MEMBER, LVM_GETITEMCOUNT, 0, 0));
-      Expect(rows == static_cast<int>(d.roster.size()), "member list has " + std::to_string(rows) +
-                                                            " rows, the file " +
-                                                            std::to_string(d.roster.size()));
-      for (int i = 0; i < rows && i < static_cast<int>(memberNames_.size()); ++i) {
-        Expect(ListText(window_, IDC_LIST_MEMBER, i) == memberNames_[i],
-               "member row " + std::to_string(i) + " names another character");
-      }
-    } else if (panel == "member" && member_ >= 0) {
-      const MemberShown& m = d.members[member_];
-      const auto row = [](int v, int (*f)(std::uint8_t)) {
-        return f(static_cast<std::uint8_t>(v));
-      };
-      ExpectRow(IDC_COMBO_CHARACTER, row(m.character, ref::CharacterRow), "character");
-      ExpectRow(IDC_COMBO_CLASS, row(m.classRow, ref::ClassRow), "class");
-      ExpectRow(IDC_COMBO_ATTRIBUTE, row(m.attribute, ref::AttributeRow), "attribute");
-      ExpectNumber(IDC_EDIT_MEMBER_LEVEL, m.level, "member level");
-      ExpectNumber(IDC_EDIT_MOVE, m.movement, "movement");
-      ExpectNumber(IDC_EDIT_JUMP, m.jump, "jump");
-      for (int k = 0; k < 8; ++k)
-        ExpectRow(kSkillCombos[k], row(m.skills[k], ref::SkillRow), "skill");
-    }
-  }
-
-  void CheckSaveList() {
-    const int rows =
-        static_cast<int>(SendDlgItemMessageA(window_, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0));
-    Expect(rows == static_cast<int>(catalogue_.size()), "save list has " + std::to_string(rows) +
-                                                            " rows, the folder " +
-                                                            std::to_string(catalogue_.size()));
-    for (int i = 0; i < rows && i < static_cast<int>(catalogue_.size()); ++i) {
-      Expect(ListText(window_, IDC_LIST_SAVE, i) == catalogue_[i],
-             "save row " + std::to_string(i) + " is " + ListText(window_, IDC_LIST_SAVE, i));
-      const int stage =
-          stageOf_[i] < 0 ? -1 : ref::StageRow(static_cast<std::uint8_t>(stageOf_[i]));
-      Expect(ListText(window_, IDC_LIST_SAVE, i, 1) == ComboItem(window_, IDC_COMBO_STAGE, stage),
-             "save row " + std::to_string(i) + " shows another stage");
-    }
-  }
-
   const Session& session_;
   SaveFolder& folder_;
+  MemoryFolder shadowFolder_;
+  ShadowPrompter prompter_;
   CSaveEditorDlg* dlg_ = nullptr;
+  EditorSession* shadow_ = nullptr;
   HWND window_ = nullptr;
   BoxAnswerer* boxes_ = nullptr;
-  std::string question_;
-  bool answerYes_ = true;
-
-  Contents files_;
+  bool yes_ = true;
   std::set<std::string> held_;
-  std::vector<std::string> catalogue_;
-  std::vector<int> stageOf_;
-  bool extended_ = false;
-  std::string save_;
-  int saveRow_ = -1;
-  int member_ = -1;
-  std::vector<int> shownBasic_{0, 0, 0};
-  std::vector<std::string> memberNames_;
-  MemberShown shownMember_{};
-
-  std::vector<Written> history_;
-  std::set<std::string> touched_;     // changed by a fault at some time
-  std::set<std::string> overflowed_;  // a write to it fell out of the history
 
   std::string problem_;
   Failure failure_;
@@ -1115,14 +1240,14 @@ int EnvNumber(const char* name, int fallback) {
   return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
 }
 
-TEST(WindowModel, EveryWriteGoesOnlyToTheTargetShown) {
+TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
   const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 40);
   const int steps = EnvNumber("YRRN_MODEL_STEPS", 60);
   const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
   const auto start = std::chrono::steady_clock::now();
   int faults = 0;
   for (int i = 0; i < sessions; ++i) {
-    // One session in four on real files through the real CFile and search.
+    // One session in four on real files through the real file and search.
     const Session session = MakeSession(first + static_cast<unsigned>(i), i % 4 == 3, steps);
     for (const Step& s : session.steps) faults += s.kind >= Kind::kHold ? 1 : 0;
     const Failure failure = RunSession(session);
@@ -1135,8 +1260,10 @@ TEST(WindowModel, EveryWriteGoesOnlyToTheTargetShown) {
         << shrunk.steps.size() << " steps, failing at step " << again.step << ": " << again.what
         << "\n  files:";
     for (const auto& entry : shrunk.initial) out << ' ' << entry.first;
-    for (std::size_t s = 0; s < again.log.size(); ++s) out << "\n  " << s << ": " << again.log[s];
-    ADD_FAILURE() << out.str();
+    // A failure the shortened run does not repeat shows the steps that made it.
+    const Failure& shown = again.failed() ? again : failure;
+    for (std::size_t s = 0; s < shown.log.size(); ++s) out << "\n  " << s << ": " << shown.log[s];
+    ADD_FAILURE() << Utf8(out.str());
     return;
   }
   const double seconds =
