@@ -125,6 +125,7 @@ void EditorSession::ChooseMember(int row) {
   }
   currentMember_ = row;
   characterEnabled_ = row != 0;
+  ++memberListVersion_;
   ShowMember(row);
 }
 
@@ -332,6 +333,8 @@ void EditorSession::Refresh(const char* followed, int member, bool report) {
   VocabularyRow name;
   CopyRow(name, followed);
   Rebuild();
+  // The old row numbers name nothing in the new rows.
+  DropTargets();
   for (int i = 0; i < catalogue_.count; ++i) {
     if (std::strcmp(catalogue_.fileNames[i], name) == 0) {
       Load(i, member, report);
@@ -339,7 +342,6 @@ void EditorSession::Refresh(const char* followed, int member, bool report) {
     }
   }
   if (report) Report(MessageId::kCannotRead, name, Outcome::kOpenFailed);
-  DropTargets();
 }
 
 void EditorSession::DropTargets() {

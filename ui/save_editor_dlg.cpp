@@ -299,11 +299,17 @@ void CSaveEditorDlg::OnListChange(int listId, NMHDR* pNMHDR) {
     return;
   }
   choice.read = row;
+  // Only the click of this same input is the same choice.
+  ::PostMessageA(m_hWnd, kRowChosenMessage, static_cast<WPARAM>(listId), -1);
   Choose(listId, row);
 }
 
 LRESULT CSaveEditorDlg::OnRowChosen(WPARAM listId, LPARAM row) {
   RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
+  if (row < 0) {
+    choice.read = -1;
+    return 0;
+  }
   // Read already by its click, or chosen again since.
   if (choice.pending != static_cast<int>(row)) return 0;
   choice.pending = -1;

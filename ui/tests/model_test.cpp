@@ -595,10 +595,10 @@ class ShadowPrompter final : public Prompter {
 
 // One failed check: where and what.
 struct Failure {
-  int step = -1;
+  int step = -1;  // -1: as the window opened
   std::string what;
   std::vector<std::string> log;
-  bool failed() const { return step >= 0; }
+  bool failed() const { return !what.empty(); }
 };
 
 class Runner {
