@@ -27,6 +27,9 @@ constexpr UINT kRowChosenMessage = WM_APP + 1;
 // input, so no player meets an empty combo.
 constexpr UINT kFillPanelMessage = WM_APP + 2;
 
+// The list view's own window procedure, the same for both lists.
+WNDPROC listViewProc = nullptr;
+
 const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
                                          IDC_COMBO_SKILL4, IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
                                          IDC_COMBO_SKILL7, IDC_COMBO_SKILL8};
@@ -135,6 +138,12 @@ BOOL CSaveEditorDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   InitListColumns();
+  CListCtrl* const lists[] = {&m_listSave, &m_listMember};
+  for (CListCtrl* list : lists) {
+    ::SetWindowLongPtrW(list->m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    listViewProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        list->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSaveEditorDlg::ListProc)));
+  }
   InitSpinRanges();
   InitControlFont(false);
   SetWindowText(kWindowTitle);
@@ -278,6 +287,16 @@ void CSaveEditorDlg::OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult)
   *pResult = 0;
 }
 
+LRESULT CALLBACK CSaveEditorDlg::ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+    auto* dlg = reinterpret_cast<CSaveEditorDlg*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (dlg != nullptr) {
+      (hwnd == dlg->m_listSave.m_hWnd ? dlg->m_saveChoice : dlg->m_memberChoice) = RowChoice();
+    }
+  }
+  return ::CallWindowProcW(listViewProc, hwnd, message, wParam, lParam);
+}
+
 void CSaveEditorDlg::OnListClick(int listId, NMHDR* pNMHDR) {
   const int row = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR)->iItem;
   RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
@@ -299,17 +318,11 @@ void CSaveEditorDlg::OnListChange(int listId, NMHDR* pNMHDR) {
     return;
   }
   choice.read = row;
-  // Only the click of this same input is the same choice.
-  ::PostMessageA(m_hWnd, kRowChosenMessage, static_cast<WPARAM>(listId), -1);
   Choose(listId, row);
 }
 
 LRESULT CSaveEditorDlg::OnRowChosen(WPARAM listId, LPARAM row) {
   RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
-  if (row < 0) {
-    choice.read = -1;
-    return 0;
-  }
   // Read already by its click, or chosen again since.
   if (choice.pending != static_cast<int>(row)) return 0;
   choice.pending = -1;

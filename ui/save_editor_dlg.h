@@ -71,6 +71,8 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void InitSpinRanges();
   void FillCombos();
   void InitControlFont(bool memberPanel);
+  // A mouse button going down on a list starts a new choice there.
+  static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void OnListClick(int listId, NMHDR* pNMHDR);
   void OnListChange(int listId, NMHDR* pNMHDR);
   void Choose(int listId, int row);
