@@ -2,9 +2,9 @@
 # The test command: sets the machine up (scripts/setup.sh), then runs the
 # workflows of CMakePresets.json one after another: the native build with
 # sanitizers and its tests (the format check among them), the fuzzers, the
-# two release builds, and the 64-bit and 32-bit Windows builds with their
-# tests under Wine (the package check and the tests of the packaged
-# programs among them). Prints the time of each phase and ends with the
+# 32-bit release build, the 64-bit one with the package of both and its
+# checks (workflow release), and the 64-bit and 32-bit Windows builds with
+# their tests under Wine (the tests of the packaged programs among them). Prints the time of each phase and ends with the
 # line "N passed, N failed" (", N skipped" where tests were built but
 # cannot run here), counted from the JUnit files that ctest writes, plus one
 # failure for each configure or build that failed. Exit status 1 if N failed
@@ -59,7 +59,7 @@ count() {
 "$scripts/setup.sh" || { echo "FAILED: the machine set-up"; echo "0 passed, 1 failed"; exit 1; }
 phase_done "machine set-up"
 
-for workflow in native fuzz release-win32 release-win64 win64 win32; do
+for workflow in native fuzz release-win32 release win64 win32; do
   junit=$YRRN_BUILD/$workflow/junit.xml
   rm -f "$junit"
   yrrn_log "workflow $workflow"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# start-package.sh <unpacked package folder> <demo_saves.exe> <work folder>
+#
+# The test package_start of the release build that makes the package
+# (cmake/package.cmake), after package_check unpacked it: starts each
+# packaged program under Wine, on an Xvfb of its own and in the test prefix,
+# in a fresh demo game folder, saves a screenshot of each into the work
+# folder, closes it with Esc and expects exit status 0 and the save files
+# unchanged. The 32-bit one is copied into the game folder and started
+# there, as the guide allows for a game outside Program Files; the 64-bit
+# one is started from its folder. The 32-bit one runs wherever 32-bit x86
+# code runs (see scripts/setup.sh); elsewhere a note says why not.
+set -uo pipefail
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/common.sh
+source "$scripts/common.sh"
+# shellcheck source=scripts/wine-env.sh
+source "$scripts/wine-env.sh"
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 <unpacked package folder> <demo_saves.exe> <work folder>" >&2
+  exit 2
+fi
+unpacked=$1 demo_saves=$2 work=$3
+
+die() {
+  echo "error: $*" >&2
+  exit 1
+}
+
+[ -f "$unpacked/x64/Yrrn.exe" ] || die "no package in $unpacked: package_check unpacks it"
+rm -rf "$work"
+mkdir -p "$work" || exit 1
+yrrn_trap_cleanup
+unset DISPLAY
+yrrn_start_xvfb "$work/xvfb.display" || exit 1
+yrrn_wine_prefix "$YRRN_BUILD/wine/test" || exit 1
+
+game=$work/game
+yrrn_wine "$demo_saves" "$(yrrn_windows_path "$game")" >"$work/demo_saves.log" 2>&1 ||
+  die "demo_saves.exe failed, see $work/demo_saves.log"
+[ -n "$(ls "$game/save")" ] || die "demo_saves.exe wrote no save files"
+cp -r "$game/save" "$work/save-before"
+
+for bits in 32 64; do
+  if [ "$bits" = 32 ]; then
+    if ! yrrn_runs_i386; then
+      echo "note: the packaged 32-bit Yrrn.exe was not started: $YRRN_I386_WHY"
+      continue
+    fi
+    cp "$unpacked/Yrrn.exe" "$game/Yrrn.exe"
+    exe=$game/Yrrn.exe
+  else
+    exe=$unpacked/x64/Yrrn.exe
+  fi
+  status=0
+  yrrn_show_window "$exe" "$game" "$work/yrrn$bits.png" || status=$?
+  [ "$status" = 0 ] || die "the packaged $bits-bit Yrrn.exe ended with status $status"
+  echo "$work/yrrn$bits.png"
+done
+rm -f "$game/Yrrn.exe"
+diff -r "$work/save-before" "$game/save" || die "opening and closing Yrrn.exe changed the saves"
+yrrn_log "the packaged programs started and closed"
