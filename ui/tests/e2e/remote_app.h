@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/utf16.h"
+
 // A message to a window of another process must not stall the test when
 // that process hangs.
 constexpr UINT kSendTimeoutMs = 5000;
@@ -73,11 +75,10 @@ class RemoteApp {
   DWORD startError_ = 0;
 };
 
-// UTF-8 and UTF-16, for the expected texts and for failure messages.
-std::wstring Wide(const std::string& utf8);
-// A text of the program itself (code page 932), as the system shows it.
+// A text of the program itself (code page 932), as the system shows it;
+// Wide and Utf8 (testsupport/utf16.h) for the expected texts and failure
+// messages.
 std::wstring WideFrom932(const char* text);
-std::string Utf8(const std::wstring& wide);
 
 // Window predicates and readers.
 // The text of a window of any process, asked with WM_GETTEXT (an edit
