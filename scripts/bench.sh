@@ -21,8 +21,12 @@ set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/display.sh
+source "$scripts/lib/display.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
+# shellcheck source=scripts/lib/cleanup.sh
+source "$scripts/lib/cleanup.sh"
 
 starts=${YRRN_BENCH_STARTS:-15}
 bench=$YRRN_BUILD/bench
@@ -79,10 +83,14 @@ if [ -n "$native_ok" ]; then
   fi
 fi
 
-# Wine: one prefix and one display for the file work and the start-ups.
+# Wine: one prefix and one display for the file work and the start-ups,
+# checked with the code-page probe of each build that will run there.
 wine_ok=
-if [ -n "$win64_ok$win32_ok" ]; then
-  if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench"; then
+probes=()
+[ -n "$win64_ok" ] && probes+=("$YRRN_BUILD/bench-win64/win32/code_page_probe.exe")
+[ -n "$win32_ok" ] && yrrn_runs_i386 && probes+=("$YRRN_BUILD/bench-win32/win32/code_page_probe.exe")
+if [ ${#probes[@]} -gt 0 ]; then
+  if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench" N 96 "${probes[@]}"; then
     wine_ok=1
   else
     problem "Wine set-up"
