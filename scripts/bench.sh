@@ -156,17 +156,21 @@ echo "== Yrrn.exe sizes and imported DLLs"
 # they are there.
 for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,release/win32}/ui/Yrrn.exe; do
   [ -f "$exe" ] || continue
-  case $exe in
-    *win64/ui/Yrrn.exe) objdump=x86_64-w64-mingw32-objdump system=system32 ;;
-    *) objdump=i686-w64-mingw32-objdump system=syswow64 ;;
-  esac
+  if ! bits=$(yrrn_pe_bits "$exe"); then
+    problem "$exe is not an x86 Windows program"
+    continue
+  fi
+  if [ "$bits" = 64 ]; then
+    objdump=x86_64-w64-mingw32-objdump system=system32
+  else
+    objdump=i686-w64-mingw32-objdump system=syswow64
+  fi
   # A prefix without 32-bit support has an empty syswow64; system32 holds
   # the same names.
   [ -n "$wine_ok" ] && [ ! -f "$WINEPREFIX/drive_c/windows/$system/kernel32.dll" ] &&
     system=system32
   dlls=$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p')
-  printf '%s: %s bytes, %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" \
-    "$("$objdump" -f "$exe" | sed -n 's/.*file format //p')"
+  printf '%s: %s bytes, %s-bit\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" "$bits"
   for dll in $dlls; do
     verdict="system"
     if [[ ${dll,,} == lib* ]]; then
