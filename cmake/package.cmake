@@ -69,5 +69,6 @@ add_test(NAME package_check
 set_tests_properties(package_check PROPERTIES FIXTURES_SETUP unpacked LABELS package)
 add_test(NAME package_start
          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-package.sh ${package}
-                 $<TARGET_FILE:demo_saves> ${CMAKE_BINARY_DIR}/package-start)
+                 $<TARGET_FILE:demo_saves> ${CMAKE_BINARY_DIR}/package-start
+                 $<TARGET_FILE:code_page_probe> ${YRRN_PACKAGE_32BIT_BUILD}/win32/code_page_probe.exe)
 set_tests_properties(package_start PROPERTIES FIXTURES_REQUIRED unpacked LABELS package TIMEOUT 600)

@@ -21,8 +21,12 @@ set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/display.sh
+source "$scripts/lib/display.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
+# shellcheck source=scripts/lib/cleanup.sh
+source "$scripts/lib/cleanup.sh"
 
 starts=${YRRN_BENCH_STARTS:-15}
 bench=$YRRN_BUILD/bench
@@ -79,10 +83,14 @@ if [ -n "$native_ok" ]; then
   fi
 fi
 
-# Wine: one prefix and one display for the file work and the start-ups.
+# Wine: one prefix and one display for the file work and the start-ups,
+# checked with the code-page probe of each build that will run there.
 wine_ok=
-if [ -n "$win64_ok$win32_ok" ]; then
-  if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench"; then
+probes=()
+[ -n "$win64_ok" ] && probes+=("$YRRN_BUILD/bench-win64/win32/code_page_probe.exe")
+[ -n "$win32_ok" ] && yrrn_runs_i386 && probes+=("$YRRN_BUILD/bench-win32/win32/code_page_probe.exe")
+if [ ${#probes[@]} -gt 0 ]; then
+  if yrrn_start_xvfb && yrrn_wine_prefix "$YRRN_BUILD/wine/bench" N 96 "${probes[@]}"; then
     wine_ok=1
   else
     problem "Wine set-up"
@@ -148,17 +156,21 @@ echo "== Yrrn.exe sizes and imported DLLs"
 # they are there.
 for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,release/win32}/ui/Yrrn.exe; do
   [ -f "$exe" ] || continue
-  case $exe in
-    *win64/ui/Yrrn.exe) objdump=x86_64-w64-mingw32-objdump system=system32 ;;
-    *) objdump=i686-w64-mingw32-objdump system=syswow64 ;;
-  esac
+  if ! bits=$(yrrn_pe_bits "$exe"); then
+    problem "$exe is not an x86 Windows program"
+    continue
+  fi
+  if [ "$bits" = 64 ]; then
+    objdump=x86_64-w64-mingw32-objdump system=system32
+  else
+    objdump=i686-w64-mingw32-objdump system=syswow64
+  fi
   # A prefix without 32-bit support has an empty syswow64; system32 holds
   # the same names.
   [ -n "$wine_ok" ] && [ ! -f "$WINEPREFIX/drive_c/windows/$system/kernel32.dll" ] &&
     system=system32
   dlls=$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p')
-  printf '%s: %s bytes, %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" \
-    "$("$objdump" -f "$exe" | sed -n 's/.*file format //p')"
+  printf '%s: %s bytes, %s-bit\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" "$bits"
   for dll in $dlls; do
     verdict="system"
     if [[ ${dll,,} == lib* ]]; then

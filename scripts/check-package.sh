@@ -18,8 +18,8 @@ set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
 export LC_ALL=C
 
 if [ $# -ne 3 ]; then
@@ -40,10 +40,10 @@ fail() {
 name=$(basename "$zip" .zip)
 unpacked=$(dirname "$zip")/$name
 rm -rf "$unpacked" "$unpacked.new"
-mkdir -p "$unpacked.new" && unzip -q "$zip" -d "$unpacked.new" || {
+if ! mkdir -p "$unpacked.new" || ! unzip -q "$zip" -d "$unpacked.new"; then
   echo "error: $zip does not unpack" >&2
   exit 1
-}
+fi
 [ -d "$unpacked.new/$name" ] || {
   echo "error: $zip does not hold the folder $name/" >&2
   exit 1

@@ -8,9 +8,9 @@ YRRN_BUILD=$YRRN_ROOT/build
 
 yrrn_log() { printf '== %s\n' "$*"; }
 
-# yrrn_build <preset> <target>: configures the preset's build, then builds
-# the target in it.
-yrrn_build() { (cd "$YRRN_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --target "$2"); }
+# yrrn_build <preset> <target>...: configures the preset's build, then
+# builds the targets in it.
+yrrn_build() { (cd "$YRRN_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --target "${@:2}"); }
 
 # Why 32-bit programs cannot run here; empty while nothing said otherwise.
 YRRN_I386_WHY=

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The run command: sets the machine up (scripts/setup.sh), builds Yrrn.exe
-# (the preset win64) and the demo save generator (native), writes a fresh
+# and the code-page probe (the preset win64) and the demo save generator
+# (native), writes a fresh
 # demo game folder and starts Yrrn.exe under Wine in it.
 #
 # With a display that answers (DISPLAY), the editor opens there and the
@@ -16,8 +17,14 @@ set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/display.sh
+source "$scripts/lib/display.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
+# shellcheck source=scripts/lib/window.sh
+source "$scripts/lib/window.sh" || exit 1
+# shellcheck source=scripts/lib/cleanup.sh
+source "$scripts/lib/cleanup.sh"
 
 demo=$YRRN_BUILD/demo
 game=$demo/game
@@ -33,9 +40,13 @@ yrrn_trap_cleanup
 
 yrrn_build native demo_saves
 exe=${YRRN_EXE:-}
+# The prefix set-up runs the 64-bit code-page probe, whatever YRRN_EXE is.
+probe=$YRRN_BUILD/win64/win32/code_page_probe.exe
 if [ -z "$exe" ]; then
-  yrrn_build win64 Yrrn
+  yrrn_build win64 Yrrn code_page_probe
   exe=$YRRN_BUILD/win64/ui/Yrrn.exe
+else
+  yrrn_build win64 code_page_probe
 fi
 [ -f "$exe" ] || die "$exe was not built"
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
@@ -49,7 +60,7 @@ YRRN_WINE_LANG=${YRRN_LOCALE:-ja_JP.UTF-8}
 dpi=${YRRN_DPI:-96}
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # The user's window manager handles the window.
-  yrrn_wine_prefix "$YRRN_BUILD/wine/demo" Y "$dpi"
+  yrrn_wine_prefix "$YRRN_BUILD/wine/demo" Y "$dpi" "$probe"
   status=0
   (cd "$game" && yrrn_wine "$exe") || status=$?
   yrrn_log "Yrrn.exe ended with status $status"
@@ -57,7 +68,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 yrrn_start_xvfb
-yrrn_wine_prefix "$YRRN_BUILD/wine/demo" N "$dpi"
+yrrn_wine_prefix "$YRRN_BUILD/wine/demo" N "$dpi" "$probe"
 rm -f "$screenshot"
 status=0
 yrrn_show_window "$exe" "$game" "$screenshot" || status=$?

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# start-package.sh <unpacked package folder> <demo_saves.exe> <work folder>
+# start-package.sh <unpacked package folder> <demo_saves.exe> <work folder> <probe.exe>...
 #
 # The test package_start of the release build that makes the package
 # (cmake/package.cmake), after package_check unpacked it: starts each
@@ -9,19 +9,34 @@
 # unchanged. The 32-bit one is copied into the game folder and started
 # there, as the guide allows for a game outside Program Files; the 64-bit
 # one is started from its folder. The 32-bit one runs wherever 32-bit x86
-# code runs (see scripts/setup.sh); elsewhere a note says why not.
+# code runs (see scripts/setup.sh); elsewhere a note says why not. The
+# probes are the code_page_probe.exe of each release build (the 32-bit one
+# is run only where 32-bit code runs).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/display.sh
+source "$scripts/lib/display.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
+# shellcheck source=scripts/lib/window.sh
+source "$scripts/lib/window.sh" || exit 1
+# shellcheck source=scripts/lib/cleanup.sh
+source "$scripts/lib/cleanup.sh"
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 <unpacked package folder> <demo_saves.exe> <work folder>" >&2
+if [ $# -lt 4 ]; then
+  echo "usage: $0 <unpacked package folder> <demo_saves.exe> <work folder> <probe.exe>..." >&2
   exit 2
 fi
 unpacked=$1 demo_saves=$2 work=$3
+shift 3
+probes=()
+for probe in "$@"; do
+  if [ "$(yrrn_pe_bits "$probe")" = 64 ] || yrrn_runs_i386; then
+    probes+=("$probe")
+  fi
+done
 
 die() {
   echo "error: $*" >&2
@@ -34,7 +49,7 @@ mkdir -p "$work" || exit 1
 yrrn_trap_cleanup
 unset DISPLAY
 yrrn_start_xvfb "$work/xvfb.display" || exit 1
-yrrn_wine_prefix "$YRRN_BUILD/wine/test" || exit 1
+yrrn_wine_prefix "$YRRN_BUILD/wine/test" N 96 "${probes[@]}" || exit 1
 
 game=$work/game
 yrrn_wine "$demo_saves" "$(yrrn_windows_path "$game")" >"$work/demo_saves.log" 2>&1 ||

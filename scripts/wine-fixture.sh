@@ -4,14 +4,15 @@
 #
 #   wine-fixture.sh display-start <file>  starts Xvfb, writes its DISPLAY to <file>
 #   wine-fixture.sh display-stop <file>   stops that Xvfb
-#   wine-fixture.sh prefix                makes $WINEPREFIX ready, starts its server
+#   wine-fixture.sh prefix <probe.exe>    makes $WINEPREFIX ready, starts its server
 #   wine-fixture.sh stop                  stops the server and the prefix's programs
 #   wine-fixture.sh run <file> <command>  runs a test on the display in <file>
 #
-# The same for a variant of the prefix in another locale or at another
-# display resolution (dots per inch; 96 is 100 %, 144 is 150 %), beside
-# $WINEPREFIX:
-#   wine-fixture.sh prefix <locale> <dpi>
+# <probe.exe> is the build's code_page_probe, which must report the code
+# page of the prefix's locale (yrrn_wine_probe). The same for a variant of
+# the prefix in another locale or at another display resolution (dots per
+# inch; 96 is 100 %, 144 is 150 %), beside $WINEPREFIX:
+#   wine-fixture.sh prefix <probe.exe> <locale> <dpi>
 #   wine-fixture.sh stop <locale> <dpi>
 #   wine-fixture.sh run-in <locale> <dpi> <file> <command>
 set -uo pipefail
@@ -32,8 +33,10 @@ fi
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$scripts/wine-env.sh"
+# shellcheck source=scripts/lib/display.sh
+source "$scripts/lib/display.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
 
 # stop_xvfb <file>: the Xvfb whose pid is in <file>.pid, also one that an
 # interrupted run left.
@@ -57,10 +60,13 @@ case ${1:-} in
       echo "error: WINEPREFIX is not set: run the tests with ctest --preset" >&2
       exit 1
     }
-    if [ $# -eq 3 ]; then
-      yrrn_wine_variant "$WINEPREFIX" "$2" "$3"
+    if [ $# -eq 4 ]; then
+      yrrn_wine_variant "$WINEPREFIX" "$3" "$4" "$2"
+    elif [ $# -eq 2 ]; then
+      yrrn_wine_prefix "$WINEPREFIX" N 96 "$2"
     else
-      yrrn_wine_prefix "$WINEPREFIX"
+      echo "usage: $0 prefix <probe.exe> [<locale> <dpi>]" >&2
+      exit 2
     fi
     ;;
   stop)
@@ -71,8 +77,8 @@ case ${1:-} in
     wineserver -k 2>/dev/null || true
     ;;
   *)
-    echo "usage: $0 display-start|display-stop <file> | prefix|stop [<locale> <dpi>]" \
-      "| run <file> <command...> | run-in <locale> <dpi> <file> <command...>" >&2
+    echo "usage: $0 display-start|display-stop <file> | prefix <probe.exe> [<locale> <dpi>]" \
+      "| stop [<locale> <dpi>] | run <file> <command...> | run-in <locale> <dpi> <file> <command...>" >&2
     exit 2
     ;;
 esac

@@ -15,6 +15,11 @@
 # E2E_MENU_SCREENSHOT and E2E_UNDO_SCREENSHOT: of the system menu and of the
 # question before an undo.
 set -uo pipefail
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" && pwd)
+# shellcheck source=scripts/common.sh
+source "$scripts/common.sh"
+# shellcheck source=scripts/lib/window.sh
+source "$scripts/lib/window.sh" || exit 1
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
   echo "usage: $0 <Yrrn.exe> <e2e_probe.exe> [wine loader]" >&2
@@ -144,16 +149,6 @@ asks_undo() {
   return 1
 }
 
-# Wine writes the title into _NET_WM_NAME, which getwindowname reads; a
-# search by name would go through WM_NAME in the C library's locale.
-find_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && echo "$id" && return 0
-  done
-  return 1
-}
-
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
 
 # click_control <id>: a click at the middle of the control.
@@ -175,7 +170,7 @@ click_row() {
 (cd "$game" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$exe") &
 program=$!
 window=
-has_window() { window=$(find_window); }
+has_window() { window=$(yrrn_find_window "$title"); }
 until_true "the window titled $title" has_window
 echo "e2e_xdotool: editor window $window of $exe"
 

@@ -1,9 +1,9 @@
-# Sourced after common.sh: an X display and a Wine prefix of our own, and the
-# cleanup that stops both however the script ends. The ctest fixtures of the
-# Windows builds use them too (scripts/wine-fixture.sh).
+# Sourced after common.sh: a Wine prefix of our own, in a locale and at a
+# display resolution, and the programs run in it. The ctest fixtures of the
+# Windows builds use it too (scripts/wine-fixture.sh).
 # shellcheck shell=bash
 
-YRRN_XVFB_PID=
+# Set once a prefix's server runs; yrrn_cleanup (cleanup.sh) stops it.
 YRRN_WINE_STARTED=
 
 # The locale of Wine's programs. Wine takes the code page for non-Unicode
@@ -66,7 +66,7 @@ yrrn_wine_check() {
 yrrn_wine_loader() { if [ "$1" = 32 ]; then echo "$YRRN_WINE32"; else echo "$YRRN_WINE64"; fi; }
 
 # yrrn_wine <exe> [arguments...]: runs a Windows program with the loader of
-# its width, in code page 932.
+# its width, in the code page of YRRN_WINE_LANG.
 yrrn_wine() {
   local bits
   if ! bits=$(yrrn_pe_bits "$1"); then
@@ -87,49 +87,18 @@ yrrn_wine_tool() {
 # yrrn_windows_path <unix path>: the path on Wine's drive Z:.
 yrrn_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# yrrn_start_xvfb [file]: starts Xvfb on a free display, whose number it
-# writes to the file (default build/xvfb.display), and exports DISPLAY once
-# the server answers.
-# shellcheck disable=SC2120 # the file is for the fixture
-yrrn_start_xvfb() {
-  local number_file=${1:-$YRRN_BUILD/xvfb.display}
-  local log=$number_file.log
-  mkdir -p "$(dirname "$number_file")" && : >"$number_file" || return 1
-  # -displayfd: the server picks an unused number and writes it when ready.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >"$log" 2>&1 &
-  YRRN_XVFB_PID=$!
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ -s "$number_file" ] && break
-    if ! kill -0 "$YRRN_XVFB_PID" 2>/dev/null; then
-      echo "error: Xvfb did not start:" >&2
-      cat "$log" >&2
-      YRRN_XVFB_PID=
-      return 1
-    fi
-    sleep 0.1
-  done
-  DISPLAY=":$(tr -dc 0-9 <"$number_file")"
-  export DISPLAY
-  for ((i = 0; i < 100; i++)); do
-    if xdpyinfo >/dev/null 2>&1; then
-      yrrn_log "Xvfb $DISPLAY (pid $YRRN_XVFB_PID)"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "error: Xvfb on display '$DISPLAY' does not answer" >&2
-  return 1
-}
-
-# yrrn_wine_prefix <dir> [Y|N] [dpi]: exports the Wine environment for the
-# prefix, creates the prefix on first use, keeps its server up until cleanup
-# and checks the programs it runs: 64-bit ones, and 32-bit ones too where
-# this machine runs 32-bit x86 code (yrrn_runs_i386), each in the code page
-# of YRRN_WINE_LANG. Managed=N (the default) is for a display without a
+# yrrn_wine_prefix <dir> <Y|N> <dpi> <probe.exe>...: exports the Wine
+# environment for the prefix, creates the prefix on first use, keeps its
+# server up until cleanup and runs each probe in it (yrrn_wine_probe): the
+# caller passes the code_page_probe.exe of each build whose programs it will
+# run there. Managed=N (the default when empty) is for a display without a
 # window manager: there every window that closes would wait about two
-# seconds. The display's resolution is 96 DPI (100 %) unless given.
+# seconds. The display's resolution is 96 DPI (100 %) when empty.
 yrrn_wine_prefix() {
+  if [ $# -lt 4 ]; then
+    echo "error: yrrn_wine_prefix ${1:-}: no code-page probe given" >&2
+    return 1
+  fi
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # No WINEARCH: a prefix made without it once wine32 is installed runs both
   # builds, while one made with WINEARCH=win64 cannot load a 32-bit program.
@@ -137,8 +106,10 @@ yrrn_wine_prefix() {
   # marks named it, is made anew.
   unset WINEARCH
   local managed=${2:-N} dpi=${3:-96} kind=win64
+  shift 3
   yrrn_runs_i386 && kind=wow64
   local mark=$WINEPREFIX/.yrrn-ready-$kind
+  # shellcheck disable=SC2034 # read by yrrn_cleanup
   YRRN_WINE_STARTED=1
   # The mark is written last, so an interrupted creation starts over.
   if [ ! -f "$mark" ]; then
@@ -165,24 +136,26 @@ yrrn_wine_prefix() {
     return 1
   fi
   yrrn_wine_settings "$managed" "$dpi" || return 1
-  if yrrn_runs_i386; then
-    yrrn_wine_probe 32 64
-  else
-    yrrn_wine_probe 64
-  fi
+  yrrn_wine_probe "$@"
 }
 
 # yrrn_variant_dir <base prefix> <locale> <dpi>: where the variant lives.
 yrrn_variant_dir() { echo "$1-${2%%.*}-$3"; }
 
-# yrrn_wine_variant <base prefix> <locale> <dpi>: the prefix for another
-# locale or display resolution, beside the base prefix, which must be
-# ready: as yrrn_wine_prefix, in that locale. It is made from the base in a
-# second or two (its files hard links, its registry files copies of its
-# own) rather than in half a minute by wineboot: Wine sets what depends on
-# the locale anew when a program starts. Made anew when the base is newer.
+# yrrn_wine_variant <base prefix> <locale> <dpi> <probe.exe>...: the prefix
+# for another locale or display resolution, beside the base prefix, which
+# must be ready: as yrrn_wine_prefix, in that locale. It is made from the
+# base in a second or two (its files hard links, its registry files copies
+# of its own) rather than in half a minute by wineboot: Wine sets what
+# depends on the locale anew when a program starts. Made anew when the base
+# is newer.
 yrrn_wine_variant() {
+  if [ $# -lt 4 ]; then
+    echo "error: yrrn_wine_variant ${1:-}: no code-page probe given" >&2
+    return 1
+  fi
   local base=$1 locale=$2 dpi=$3 dir kind=win64
+  shift 3
   dir=$(yrrn_variant_dir "$base" "$locale" "$dpi")
   yrrn_runs_i386 && kind=wow64
   local ready=$base/.yrrn-ready-$kind mark=$dir/.yrrn-variant-$kind
@@ -201,7 +174,7 @@ yrrn_wine_variant() {
     fi
   fi
   YRRN_WINE_LANG=$locale
-  yrrn_wine_prefix "$dir" N "$dpi"
+  yrrn_wine_prefix "$dir" N "$dpi" "$@"
 }
 
 # yrrn_wine_settings <Y|N> <dpi>: the prefix's window management, fonts and
@@ -246,138 +219,37 @@ yrrn_wine_settings() {
   fi
 }
 
-# yrrn_wine_probe <32|64>...: runs a small console program of each width in
-# the prefix: each must start and report the ANSI code page of the locale,
-# which the tests of that locale rely on.
+# yrrn_wine_probe <probe.exe>...: runs each code_page_probe.exe (the target
+# of win32/) in the prefix: each must start, end with status 0 and print
+# exactly "<bits>-bit code page <code page>", its width from its own header
+# and the code page of YRRN_WINE_LANG, which the tests of that locale rely
+# on. yrrn_wine_prefix wants at least one: a prefix that nothing ran in is
+# not known to work.
 yrrn_wine_probe() {
-  local dir=$YRRN_BUILD/wine/probe
-  mkdir -p "$dir" || return 1
-  local source=$dir/probe.c
-  cat >"$source.new" <<'C'
-#include <stdio.h>
-#include <windows.h>
-int main(void) {
-  printf("%u-bit code page %u\n", (unsigned)(8 * sizeof(void*)), (unsigned)GetACP());
-  return 0;
-}
-C
-  cmp -s "$source.new" "$source" || mv "$source.new" "$source"
-  rm -f "$source.new"
-  local bits compiler exe got code_page
+  local exe bits want got status code_page err=$WINEPREFIX/yrrn-probe.err
   code_page=$(yrrn_code_page "$YRRN_WINE_LANG")
-  for bits in "$@"; do
-    case $bits in
-      32) compiler=i686-w64-mingw32-gcc ;;
-      64) compiler=x86_64-w64-mingw32-gcc ;;
-    esac
-    exe=$dir/probe$bits.exe
-    if [ ! -f "$exe" ] || [ "$source" -nt "$exe" ]; then
-      "$compiler" -Wall -Werror -static -o "$exe" "$source" || return 1
+  for exe in "$@"; do
+    if [ ! -f "$exe" ]; then
+      echo "error: no code-page probe $exe (the target code_page_probe)" >&2
+      return 1
     fi
+    bits=$(yrrn_pe_bits "$exe") || {
+      echo "error: $exe is not an x86 Windows program" >&2
+      return 1
+    }
+    want="$bits-bit code page $code_page"
+    # A variant's file may be a hard link to the base prefix's.
+    rm -f "$err"
     # Wine's own notes on a prefix's first start go to the error output.
-    got=$(yrrn_wine "$exe" 2>"$exe.err" | tr -d '\r')
-    if [ "$got" != "$bits-bit code page $code_page" ]; then
-      echo "error: in $WINEPREFIX a $bits-bit program gave '$got'," \
-        "not '$bits-bit code page $code_page' ($YRRN_WINE_LANG)" >&2
-      cat "$exe.err" >&2
+    status=0
+    got=$(yrrn_wine "$exe" 2>"$err") || status=$?
+    got=${got//$'\r'/}
+    if [ "$status" != 0 ] || [ "$got" != "$want" ]; then
+      echo "error: in $WINEPREFIX $exe gave '$got' (status $status)," \
+        "not '$want' ($YRRN_WINE_LANG)" >&2
+      cat "$err" >&2
       return 1
     fi
     yrrn_log "Wine runs $got"
   done
-}
-
-# The main window's caption begins with this.
-YRRN_TITLE='ゆらりん'
-
-# Prints the id of the visible window whose caption begins with YRRN_TITLE.
-# Found by _NET_WM_NAME: Wine writes WM_NAME, which "search --name" matches,
-# in the C library's locale, and without a ja_JP locale installed that
-# turns every Japanese character into "?".
-yrrn_find_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    # The caption goes on with the version.
-    if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$YRRN_TITLE"* ]]; then
-      echo "$id"
-      return
-    fi
-  done
-}
-
-# yrrn_screenshot <file>: the screen as a PNG once it has stopped changing
-# (two captures 0.1 s apart the same, at most 5 s), so that a window that has
-# just appeared is drawn in full.
-yrrn_screenshot() {
-  local shot=$1.ppm last='' now i
-  mkdir -p "$(dirname "$1")" || return 1
-  for ((i = 0; i < 50; i++)); do
-    # PPM carries no time stamps: equal pictures are equal files.
-    import -window root "ppm:$shot" || return 1
-    now=$(md5sum <"$shot")
-    [ "$now" = "$last" ] && break
-    last=$now
-    sleep 0.1
-  done
-  convert "ppm:$shot" "$1" && rm -f "$shot"
-}
-
-# yrrn_show_window <exe> <folder> <screenshot>: on our own display, starts
-# <exe> under Wine with <folder> as its current folder, waits for its
-# window, saves a screenshot, closes the window with Esc and returns the
-# program's exit status (1, with a message, when that fails earlier).
-yrrn_show_window() {
-  local exe=$1 folder=$2 screenshot=$3
-  (cd "$folder" && yrrn_wine "$exe") &
-  local program=$! window='' i status=0
-  for ((i = 0; i < 300; i++)); do
-    window=$(yrrn_find_window)
-    [ -n "$window" ] && break
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$window" ]; then
-    if kill -0 "$program" 2>/dev/null; then
-      echo "error: no window titled $YRRN_TITLE... appeared within 30 s" >&2
-      return 1
-    fi
-    wait "$program" || status=$?
-    echo "error: $exe ended with status $status before its window appeared" >&2
-    return 1
-  fi
-  yrrn_screenshot "$screenshot" || return 1
-  # Esc ends the dialog, as the close box does.
-  xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program" 2>/dev/null; then
-    echo "error: $exe did not close on Escape" >&2
-    return 1
-  fi
-  wait "$program" || status=$?
-  yrrn_log "$exe ended with status $status"
-  return "$status"
-}
-
-# Stops what this script started: the prefix's server and every Wine program
-# in it, then our Xvfb. Safe to call twice.
-yrrn_cleanup() {
-  if [ -n "$YRRN_WINE_STARTED" ]; then
-    wineserver -k >/dev/null 2>&1
-    YRRN_WINE_STARTED=
-  fi
-  if [ -n "$YRRN_XVFB_PID" ]; then
-    kill "$YRRN_XVFB_PID" 2>/dev/null
-    wait "$YRRN_XVFB_PID" 2>/dev/null
-    YRRN_XVFB_PID=
-  fi
-  return 0
-}
-
-yrrn_trap_cleanup() {
-  trap yrrn_cleanup EXIT
-  trap 'exit 129' HUP
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
 }
