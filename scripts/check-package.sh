@@ -98,19 +98,14 @@ if [ -n "$unknown" ]; then
     "has them, or avoid them, then list them there):"$'\n'"$unknown"
 fi
 
+# The guides: docs/'s text, its byte order mark included, with a CR before
+# every line end.
 for language in ja en; do
   guide=$unpacked/guide-$language.txt
-  [ -f "$guide" ] || continue
   [ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
     fail "guide-$language.txt has no UTF-8 byte order mark"
-  # Every line ends in CR LF, the last one too, and the text is docs/'s.
-  [ "$(tail -c 2 "$guide" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-    fail "guide-$language.txt does not end with CR LF"
-  if LC_ALL=C grep -q $'[^\r]$' "$guide" || LC_ALL=C grep -q $'^$' "$guide"; then
-    fail "guide-$language.txt has a line end without CR"
-  fi
-  cmp -s <(tr -d '\r' <"$guide") <(tr -d '\r' <"$YRRN_ROOT/docs/guide-$language.txt") ||
-    fail "guide-$language.txt is not the text of docs/guide-$language.txt"
+  cmp -s "$guide" <(sed 's/\r*$/\r/' "$YRRN_ROOT/docs/guide-$language.txt") ||
+    fail "guide-$language.txt is not docs/guide-$language.txt with CRLF line ends"
 done
 
 [ "$failures" = 0 ] || exit 1
