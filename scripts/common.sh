@@ -7,6 +7,10 @@ YRRN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 YRRN_BUILD=$YRRN_ROOT/build
 
 yrrn_log() { printf '== %s\n' "$*"; }
+yrrn_die() {
+  echo "error: $*" >&2
+  exit 1
+}
 
 # yrrn_build <preset> <target>...: configures the preset's build, then
 # builds the targets in it.

@@ -30,11 +30,6 @@ demo=$YRRN_BUILD/demo
 game=$demo/game
 screenshot=$demo/screenshot.png
 
-die() {
-  echo "error: $*" >&2
-  exit 1
-}
-
 "$scripts/setup.sh"
 yrrn_trap_cleanup
 
@@ -48,7 +43,7 @@ if [ -z "$exe" ]; then
 else
   yrrn_build win64 code_page_probe
 fi
-[ -f "$exe" ] || die "$exe was not built"
+[ -f "$exe" ] || yrrn_die "$exe was not built"
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 
 # A fresh copy each run: edits made in the last demo are gone.

@@ -38,12 +38,7 @@ for probe in "$@"; do
   fi
 done
 
-die() {
-  echo "error: $*" >&2
-  exit 1
-}
-
-[ -f "$unpacked/x64/Yrrn.exe" ] || die "no package in $unpacked: package_check unpacks it"
+[ -f "$unpacked/x64/Yrrn.exe" ] || yrrn_die "no package in $unpacked: package_check unpacks it"
 rm -rf "$work"
 mkdir -p "$work" || exit 1
 yrrn_trap_cleanup
@@ -53,8 +48,8 @@ yrrn_wine_prefix "$YRRN_BUILD/wine/test" N 96 "${probes[@]}" || exit 1
 
 game=$work/game
 yrrn_wine "$demo_saves" "$(yrrn_windows_path "$game")" >"$work/demo_saves.log" 2>&1 ||
-  die "demo_saves.exe failed, see $work/demo_saves.log"
-[ -n "$(ls "$game/save")" ] || die "demo_saves.exe wrote no save files"
+  yrrn_die "demo_saves.exe failed, see $work/demo_saves.log"
+[ -n "$(ls "$game/save")" ] || yrrn_die "demo_saves.exe wrote no save files"
 cp -r "$game/save" "$work/save-before"
 
 for bits in 32 64; do
@@ -70,9 +65,9 @@ for bits in 32 64; do
   fi
   status=0
   yrrn_show_window "$exe" "$game" "$work/yrrn$bits.png" || status=$?
-  [ "$status" = 0 ] || die "the packaged $bits-bit Yrrn.exe ended with status $status"
+  [ "$status" = 0 ] || yrrn_die "the packaged $bits-bit Yrrn.exe ended with status $status"
   echo "$work/yrrn$bits.png"
 done
 rm -f "$game/Yrrn.exe"
-diff -r "$work/save-before" "$game/save" || die "opening and closing Yrrn.exe changed the saves"
+diff -r "$work/save-before" "$game/save" || yrrn_die "opening and closing Yrrn.exe changed the saves"
 yrrn_log "the packaged programs started and closed"
