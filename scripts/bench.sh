@@ -148,40 +148,20 @@ fi
 
 # The bytes per write and per undo were printed by each file_bench above.
 
-# Each Yrrn.exe there is, its size and the DLLs it imports; every
-# DLL must be one of the system's own (one that Wine's prefix has in its
-# system folder), never a MinGW run-time DLL.
+# Each Yrrn.exe there is, its size and the DLLs it imports (that each is
+# the system's own is the package's tests' to check): the benchmarked
+# builds, and those of the test and release commands when they are there.
 echo "== Yrrn.exe sizes and imported DLLs"
-# The benchmarked builds, and those of the test and release commands when
-# they are there.
 for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,release/win32}/ui/Yrrn.exe; do
   [ -f "$exe" ] || continue
   if ! bits=$(yrrn_pe_bits "$exe"); then
     problem "$exe is not an x86 Windows program"
     continue
   fi
-  if [ "$bits" = 64 ]; then
-    objdump=x86_64-w64-mingw32-objdump system=system32
-  else
-    objdump=i686-w64-mingw32-objdump system=syswow64
-  fi
-  # A prefix without 32-bit support has an empty syswow64; system32 holds
-  # the same names.
-  [ -n "$wine_ok" ] && [ ! -f "$WINEPREFIX/drive_c/windows/$system/kernel32.dll" ] &&
-    system=system32
-  dlls=$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p')
-  printf '%s: %s bytes, %s-bit\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" "$bits"
-  for dll in $dlls; do
-    verdict="system"
-    if [[ ${dll,,} == lib* ]]; then
-      verdict="NOT A SYSTEM DLL"
-    elif [ -n "$wine_ok" ] &&
-      [ -z "$(find "$WINEPREFIX/drive_c/windows/$system" -maxdepth 1 -iname "$dll" 2>/dev/null)" ]; then
-      verdict="NOT IN THE SYSTEM FOLDER"
-    fi
-    printf '  %-16s %s\n' "$dll" "$verdict"
-    [ "$verdict" = system ] || problem "$exe imports $dll"
-  done
+  objdump=i686-w64-mingw32-objdump
+  [ "$bits" = 64 ] && objdump=x86_64-w64-mingw32-objdump
+  printf '%s: %s bytes, %s-bit, imports %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" "$bits" \
+    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
 done
 
 yrrn_log "load after: $(uptime)"

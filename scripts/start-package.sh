@@ -8,10 +8,11 @@
 # folder, closes it with Esc and expects exit status 0 and the save files
 # unchanged. The 32-bit one is copied into the game folder and started
 # there, as the guide allows for a game outside Program Files; the 64-bit
-# one is started from its folder. The 32-bit one runs wherever 32-bit x86
-# code runs (see scripts/setup.sh); elsewhere a note says why not. The
-# probes are the code_page_probe.exe of each release build (the 32-bit one
-# is run only where 32-bit code runs).
+# one is started from its folder. Each must import only DLLs that the
+# prefix's system folder of its width has. The 32-bit one runs wherever
+# 32-bit x86 code runs (see scripts/setup.sh); elsewhere a note says why
+# not. The probes are the code_page_probe.exe of each release build (the
+# 32-bit one is run only where 32-bit code runs).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
@@ -63,6 +64,15 @@ for bits in 32 64; do
   else
     exe=$unpacked/x64/Yrrn.exe
   fi
+  # Every DLL it imports is in the system folder of its width.
+  system=$WINEPREFIX/drive_c/windows/system32 objdump=x86_64-w64-mingw32-objdump
+  if [ "$bits" = 32 ]; then
+    system=$WINEPREFIX/drive_c/windows/syswow64 objdump=i686-w64-mingw32-objdump
+  fi
+  for dll in $("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
+    [ -n "$(find "$system" -maxdepth 1 -iname "$dll")" ] ||
+      yrrn_die "the packaged $bits-bit Yrrn.exe imports $dll, which $system lacks"
+  done
   status=0
   yrrn_show_window "$exe" "$game" "$work/yrrn$bits.png" || status=$?
   [ "$status" = 0 ] || yrrn_die "the packaged $bits-bit Yrrn.exe ended with status $status"
