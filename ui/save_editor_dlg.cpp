@@ -153,6 +153,10 @@ BOOL CSaveEditorDlg::OnInitDialog() {
 }
 
 LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
+  // The window on screen is drawn before the hidden panel is filled: its
+  // paint would otherwise wait behind this message, and the player would see
+  // an empty frame while the combos fill.
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   InitControlFont(true);
   FillCombos();
   ShowSession();

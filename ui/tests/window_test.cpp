@@ -53,6 +53,62 @@ std::vector<HWND> Children(HWND dialog) {
   return children;
 }
 
+// The order in which the dialog is first painted and its combos first get a
+// string, from hooks on this thread: sent messages (a paint forced by
+// RedrawWindow) and those the loop takes from the queue (a paint it makes).
+struct FirstEvents {
+  int next = 0;
+  int paint = -1;
+  int comboString = -1;
+};
+FirstEvents* firstEvents = nullptr;
+
+void NoteMessage(HWND window, UINT message) {
+  if (firstEvents == nullptr) return;
+  if (message == WM_PAINT && firstEvents->paint < 0 && GetAncestor(window, GA_ROOT) == window &&
+      GetDlgItem(window, IDC_LIST_SAVE) != nullptr) {
+    firstEvents->paint = firstEvents->next++;
+  }
+  if ((message == CB_ADDSTRING || message == CB_INSERTSTRING) && firstEvents->comboString < 0) {
+    firstEvents->comboString = firstEvents->next++;
+  }
+}
+
+LRESULT CALLBACK SentHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    NoteMessage(sent->hwnd, sent->message);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK TakenHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    const MSG* taken = reinterpret_cast<const MSG*>(lParam);
+    NoteMessage(taken->hwnd, taken->message);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(EditorWindow, IsDrawnBeforeItsHiddenPanelIsFilled) {
+  GameFolder game;
+  FirstEvents events;
+  firstEvents = &events;
+  HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, &SentHook, nullptr, GetCurrentThreadId());
+  HHOOK taken = SetWindowsHookExA(WH_GETMESSAGE, &TakenHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(sent, nullptr);
+  ASSERT_NE(taken, nullptr);
+  WithEditor([](HWND window, CSaveEditorDlg&) {
+    EXPECT_GT(SendDlgItemMessageA(window, IDC_COMBO_STAGE, CB_GETCOUNT, 0, 0), 0);
+  });
+  UnhookWindowsHookEx(sent);
+  UnhookWindowsHookEx(taken);
+  firstEvents = nullptr;
+  ASSERT_GE(events.paint, 0) << "the window was never painted";
+  ASSERT_GE(events.comboString, 0) << "no combo got a string";
+  EXPECT_LT(events.paint, events.comboString);
+}
+
 TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
   GameFolder game;
   WithEditor([](HWND window, CSaveEditorDlg&) {
