@@ -16,7 +16,7 @@
 # is missed is printed, not a failure).
 #
 # YRRN_BENCH_STARTS: starts of each program in the start-up comparison
-# (default 15).
+# (default 40: the medians of 15 moved by 5 % from run to run).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
@@ -28,7 +28,7 @@ source "$scripts/lib/wine.sh"
 # shellcheck source=scripts/lib/cleanup.sh
 source "$scripts/lib/cleanup.sh"
 
-starts=${YRRN_BENCH_STARTS:-15}
+starts=${YRRN_BENCH_STARTS:-40}
 bench=$YRRN_BUILD/bench
 problems=()
 
