@@ -50,6 +50,7 @@
 #include "editor/session.h"
 #include "save/directory.h"
 #include "save/file.h"
+#include "testsupport/env_number.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
 #include "testsupport/party_offsets.h"
@@ -1690,12 +1691,6 @@ constexpr unsigned long kDefaultSessions = 120;
 constexpr unsigned long kDefaultSessions = 600;
 #endif
 constexpr unsigned long kDefaultSteps = 120;
-
-unsigned long EnvNumber(const char* name, unsigned long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
-  return std::strtoul(text, nullptr, 10);
-}
 
 TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) {
   const unsigned long firstSeed = EnvNumber("YRRN_SESSION_SEED", 1);

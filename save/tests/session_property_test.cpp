@@ -34,6 +34,7 @@
 #include "save/file.h"
 #include "save/roster.h"
 #include "test_support.h"
+#include "testsupport/env_number.h"
 #include "testsupport/expected_names.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/reference.h"
@@ -1028,12 +1029,6 @@ constexpr unsigned long kDefaultSteps = 50;
 #else
 constexpr unsigned long kDefaultSteps = 200;
 #endif
-
-unsigned long EnvNumber(const char* name, unsigned long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
-  return std::strtoul(text, nullptr, 10);
-}
 
 TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions) {
   const unsigned long firstSeed = EnvNumber("YRRN_PROPERTY_SEED", 1);

@@ -37,6 +37,7 @@
 #include "save/directory.h"
 #include "save/file.h"
 #include "save/history.h"
+#include "testsupport/env_number.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
@@ -1235,14 +1236,9 @@ Session Shrink(Session session, int budget) {
   return session;
 }
 
-int EnvNumber(const char* name, int fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
-}
-
 TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
-  const int sessions = EnvNumber("YRRN_MODEL_SESSIONS", 40);
-  const int steps = EnvNumber("YRRN_MODEL_STEPS", 60);
+  const int sessions = static_cast<int>(EnvNumber("YRRN_MODEL_SESSIONS", 40));
+  const int steps = static_cast<int>(EnvNumber("YRRN_MODEL_STEPS", 60));
   const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
   const auto start = std::chrono::steady_clock::now();
   int faults = 0;
