@@ -24,10 +24,13 @@ phase_done() {
 
 # An interrupted ctest runs no clean-up fixture: stop what they started.
 stop_fixtures() {
-  local arch
+  local arch prefix
   for arch in win64 win32; do
     [ -f "$YRRN_BUILD/$arch/test-display.pid" ] || continue
-    WINEPREFIX=$YRRN_BUILD/wine/test bash "$scripts/wine-fixture.sh" stop
+    # The variants' servers too: each prefix has one of its own.
+    for prefix in "$YRRN_BUILD"/wine/test "$YRRN_BUILD"/wine/test-*; do
+      [ -d "$prefix" ] && WINEPREFIX=$prefix bash "$scripts/wine-fixture.sh" stop
+    done
     bash "$scripts/wine-fixture.sh" display-stop "$YRRN_BUILD/$arch/test-display"
   done
 }
