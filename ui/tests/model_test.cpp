@@ -800,6 +800,21 @@ class Runner {
     return what;
   }
 
+  // The row Up, Down, Home or End moves to from row from of rows, in a list
+  // or a closed combo alike.
+  static int RowAfterKey(int key, int from, int rows) {
+    switch (key) {
+      case VK_UP:
+        return std::max(from - 1, 0);
+      case VK_DOWN:
+        return std::min(from + 1, rows - 1);
+      case VK_HOME:
+        return 0;
+      default:
+        return rows - 1;
+    }
+  }
+
   // Up, Down, Home and End move from the row highlighted, or with none from
   // the list's focus; a key that moves nowhere chooses nothing.
   std::string KeyInList(int listId, int a) {
@@ -811,20 +826,7 @@ class Runner {
     std::string what = std::string(kMoveKeyNames[k]) + " in the " +
                        (listId == IDC_LIST_SAVE ? "save" : "member") + " list";
     if (from < 0 || rows == 0) return "(" + what + ": no row to move from)";
-    int to = from;
-    switch (kMoveKeys[k]) {
-      case VK_UP:
-        to = std::max(from - 1, 0);
-        break;
-      case VK_DOWN:
-        to = std::min(from + 1, rows - 1);
-        break;
-      case VK_HOME:
-        to = 0;
-        break;
-      default:
-        to = rows - 1;
-    }
+    const int to = RowAfterKey(kMoveKeys[k], from, rows);
     PressKey(window_, list, kMoveKeys[k]);
     if (to != from) Choose(listId, to);
     return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
@@ -890,20 +892,7 @@ class Runner {
     const std::string what = std::string(kMoveKeyNames[k]) + " in combo " + std::to_string(id);
     if (from < 0) return "(" + what + ": no row to move from)";
     const int count = static_cast<int>(SendMessageA(Item(id), CB_GETCOUNT, 0, 0));
-    int to = from;
-    switch (kMoveKeys[k]) {
-      case VK_UP:
-        to = std::max(from - 1, 0);
-        break;
-      case VK_DOWN:
-        to = std::min(from + 1, count - 1);
-        break;
-      case VK_HOME:
-        to = 0;
-        break;
-      default:
-        to = count - 1;
-    }
+    const int to = RowAfterKey(kMoveKeys[k], from, count);
     PressKey(window_, Item(id), kMoveKeys[k]);
     shadow_->Pick(field, to);
     return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
