@@ -158,10 +158,8 @@ for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,rele
     problem "$exe is not an x86 Windows program"
     continue
   fi
-  objdump=i686-w64-mingw32-objdump
-  [ "$bits" = 64 ] && objdump=x86_64-w64-mingw32-objdump
   printf '%s: %s bytes, %s-bit, imports %s\n' "${exe#"$YRRN_ROOT"/}" "$(stat -c %s "$exe")" "$bits" \
-    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+    "$(yrrn_pe_dlls "$exe" | tr '\n' ' ')"
 done
 
 yrrn_log "load after: $(uptime)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The run command: sets the machine up (scripts/setup.sh), builds Yrrn.exe
 # and the code-page probe (the preset win64) and the demo save generator
-# (native), writes a fresh
-# demo game folder and starts Yrrn.exe under Wine in it.
+# (native), writes a fresh demo game folder and starts Yrrn.exe under Wine
+# in it.
 #
 # With a display that answers (DISPLAY), the editor opens there and the
 # script waits until it is closed. Without one, it runs on an Xvfb of its

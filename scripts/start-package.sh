@@ -65,11 +65,9 @@ for bits in 32 64; do
     exe=$unpacked/x64/Yrrn.exe
   fi
   # Every DLL it imports is in the system folder of its width.
-  system=$WINEPREFIX/drive_c/windows/system32 objdump=x86_64-w64-mingw32-objdump
-  if [ "$bits" = 32 ]; then
-    system=$WINEPREFIX/drive_c/windows/syswow64 objdump=i686-w64-mingw32-objdump
-  fi
-  for dll in $("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
+  system=$WINEPREFIX/drive_c/windows/system32
+  [ "$bits" = 32 ] && system=$WINEPREFIX/drive_c/windows/syswow64
+  for dll in $(yrrn_pe_dlls "$exe"); do
     [ -n "$(find "$system" -maxdepth 1 -iname "$dll")" ] ||
       yrrn_die "the packaged $bits-bit Yrrn.exe imports $dll, which $system lacks"
   done

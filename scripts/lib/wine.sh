@@ -44,6 +44,15 @@ yrrn_pe_bits() {
   esac
 }
 
+# yrrn_pe_dlls <exe>: the DLLs the program imports, one a line, read by the
+# MinGW objdump of its width.
+yrrn_pe_dlls() {
+  local objdump=i686-w64-mingw32-objdump bits
+  bits=$(yrrn_pe_bits "$1") || return 1
+  [ "$bits" = 64 ] && objdump=x86_64-w64-mingw32-objdump
+  "$objdump" -p "$1" | sed -n 's/^\tDLL Name: //p'
+}
+
 # yrrn_wine_check <32|64>: whether Wine can start programs of that width
 # here; says what is missing when not.
 yrrn_wine_check() {
