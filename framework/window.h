@@ -59,6 +59,8 @@ class CWnd : public CCmdTarget {
   CMenu* GetSystemMenu(BOOL revert);
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
   void SetFont(CFont* font, BOOL redraw = TRUE);
+  void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+  void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
 
   // Default processing of the message being dispatched (the dialog manager's
   // for a dialog); 0 outside a dispatch.

@@ -137,7 +137,7 @@ BOOL CSaveEditorDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  InitListColumns();
+  InitListColumns(false);
   CListCtrl* const lists[] = {&m_listSave, &m_listMember};
   for (CListCtrl* list : lists) {
     ::SetWindowLongPtrW(list->m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -157,8 +157,10 @@ LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
   // paint would otherwise wait behind this message, and the player would see
   // an empty frame while the combos fill.
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  InitListColumns(true);
   InitControlFont(true);
   FillCombos();
+  m_bPanelFilled = true;
   ShowSession();
   return 0;
 }
@@ -174,19 +176,21 @@ void CSaveEditorDlg::AddAboutItem() {
   menu->AppendMenu(MF_STRING | MF_GRAYED, IDM_UNDO, kUndoItem);
 }
 
-void CSaveEditorDlg::InitListColumns() {
+// The save list before the window shows; the member list, out of sight,
+// when the member panel is filled.
+void CSaveEditorDlg::InitListColumns(bool memberPanel) {
   constexpr DWORD kListStyles = LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
-  m_listSave.SetExtendedStyle(m_listSave.GetExtendedStyle() | kListStyles);
-  m_listMember.SetExtendedStyle(m_listMember.GetExtendedStyle() | kListStyles);
-
+  CListCtrl& list = memberPanel ? m_listMember : m_listSave;
+  list.SetExtendedStyle(list.GetExtendedStyle() | kListStyles);
   RECT rect;
-  m_listSave.GetClientRect(&rect);
+  list.GetClientRect(&rect);
   const int width = rect.right - rect.left;
-  m_listSave.InsertColumn(0, "データ名", LVCFMT_CENTER, width / 2 - 8);
-  m_listSave.InsertColumn(1, "ステージ", LVCFMT_LEFT, width / 2 - 7);
-
-  m_listMember.GetClientRect(&rect);
-  m_listMember.InsertColumn(0, "メンバー名", LVCFMT_LEFT, rect.right - rect.left);
+  if (memberPanel) {
+    list.InsertColumn(0, "メンバー名", LVCFMT_LEFT, width);
+    return;
+  }
+  list.InsertColumn(0, "データ名", LVCFMT_CENTER, width / 2 - 8);
+  list.InsertColumn(1, "ステージ", LVCFMT_LEFT, width / 2 - 7);
 }
 
 // The ranges bound the spins' own positions; the steps themselves are the
@@ -420,9 +424,31 @@ void CSaveEditorDlg::ShowSession() {
   m_bShowing = true;
   ShowView();
   ShowSaveList();
+  ShowNumbers(NumberField::kSearch, NumberField::kLevel);
+  // The rows highlighted are the rows current.
+  ShowRow(m_listSave, m_session.currentSave());
+  // Before the fill the panel is out of sight, and the fill comes before any
+  // input; so the window shows sooner.
+  if (m_bPanelFilled) ShowMemberPanel();
+  UpdateUndoItem();
+  m_bShowing = false;
+}
+
+void CSaveEditorDlg::ShowMemberPanel() {
   ShowMemberList();
+  ShowNumbers(NumberField::kMemberLevel, NumberField::kJump);
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    const PickField field = static_cast<PickField>(f);
+    CComboBox& combo = PickCombo(field);
+    if (combo.GetCurSel() != m_session.Picked(field)) combo.SetCurSel(m_session.Picked(field));
+  }
+  m_comboCharacter.EnableWindow(m_session.characterEnabled());
+  ShowRow(m_listMember, m_session.currentMember());
+}
+
+void CSaveEditorDlg::ShowNumbers(NumberField first, NumberField last) {
   char text[kNumberTextSize];
-  for (int f = 0; f < kNumberFieldCount; ++f) {
+  for (int f = static_cast<int>(first); f <= static_cast<int>(last); ++f) {
     const NumberField field = static_cast<NumberField>(f);
     CEdit& edit = NumberEdit(field);
     text[0] = '\0';
@@ -430,17 +456,6 @@ void CSaveEditorDlg::ShowSession() {
     // Only a change is set: the caret stays where the player types.
     if (std::strcmp(text, m_session.Text(field)) != 0) edit.SetWindowText(m_session.Text(field));
   }
-  for (int f = 0; f < kPickFieldCount; ++f) {
-    const PickField field = static_cast<PickField>(f);
-    CComboBox& combo = PickCombo(field);
-    if (combo.GetCurSel() != m_session.Picked(field)) combo.SetCurSel(m_session.Picked(field));
-  }
-  m_comboCharacter.EnableWindow(m_session.characterEnabled());
-  // The rows highlighted are the rows current.
-  ShowRow(m_listSave, m_session.currentSave());
-  ShowRow(m_listMember, m_session.currentMember());
-  UpdateUndoItem();
-  m_bShowing = false;
 }
 
 void CSaveEditorDlg::ShowView() {
@@ -471,14 +486,20 @@ void CSaveEditorDlg::ShowSaveList() {
   if (m_nSaveListShown == m_session.saveListVersion()) return;
   m_nSaveListShown = m_session.saveListVersion();
   const SaveCatalogue& catalogue = m_session.catalogue();
-  if (m_listSave.GetItemCount() != catalogue.count) {
+  // Drawn once, when all rows are in.
+  m_listSave.SetRedraw(FALSE);
+  const bool inserted = m_listSave.GetItemCount() != catalogue.count;
+  if (inserted) {
     m_listSave.DeleteAllItems();
     for (int i = 0; i < catalogue.count; ++i) m_listSave.InsertItem(i, catalogue.fileNames[i]);
   }
   for (int i = 0; i < catalogue.count; ++i) {
-    m_listSave.SetItemText(i, 0, catalogue.fileNames[i]);
+    // A row just inserted has its name already.
+    if (!inserted) m_listSave.SetItemText(i, 0, catalogue.fileNames[i]);
     m_listSave.SetItemText(i, 1, catalogue.stageNames[i]);
   }
+  m_listSave.SetRedraw(TRUE);
+  m_listSave.Invalidate();
 }
 
 void CSaveEditorDlg::ShowMemberList() {

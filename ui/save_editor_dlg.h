@@ -67,7 +67,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   bool Ask(const Message& message) override;
 
   void AddAboutItem();
-  void InitListColumns();
+  void InitListColumns(bool memberPanel);
   void InitSpinRanges();
   void FillCombos();
   void InitControlFont(bool memberPanel);
@@ -81,7 +81,9 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   // that differ.
   void ShowSession();
   void ShowSaveList();
+  void ShowMemberPanel();
   void ShowMemberList();
+  void ShowNumbers(NumberField first, NumberField last);
   void ShowView();
   void ShowRow(CListCtrl& list, int row);
   void UpdateUndoItem();
@@ -123,8 +125,9 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   EditorSession m_session;
 
   // What the controls show of the session, so that only changes are drawn.
-  bool m_bShowing = false;  // the controls' own notifications are not the player's
-  int m_bExtended = -1;     // the view shown; -1 before the first
+  bool m_bShowing = false;      // the controls' own notifications are not the player's
+  bool m_bPanelFilled = false;  // the member panel shows the session once filled
+  int m_bExtended = -1;         // the view shown; -1 before the first
   unsigned m_nSaveListShown = ~0u;
   unsigned m_nMemberListShown = ~0u;
   // Per list, the row its last selection change chose: read already, or

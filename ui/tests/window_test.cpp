@@ -515,6 +515,38 @@ TEST(EditorWindow, SaveListShowsEveryPartyFileWithItsStage) {
   });
 }
 
+// The colours in the rectangle of a list's row as drawn on screen: one when
+// nothing was drawn there.
+int ColoursInRow(HWND list, int row) {
+  RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                    reinterpret_cast<LPARAM>(&rect)))
+    return 0;
+  HDC dc = GetDC(list);
+  std::vector<COLORREF> colours;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
+  }
+  ReleaseDC(list, dc);
+  return static_cast<int>(colours.size());
+}
+
+// The list is filled with its drawing held back; it must be drawn after.
+TEST(EditorWindow, SaveListIsDrawnWithItsRows) {
+  GameFolder game;
+  game.WriteSave("party001.dat", PartyBytes().Stage(3).bytes);
+  game.WriteSave("party002.dat", PartyBytes().Stage(7).bytes);
+  WithEditor([](HWND window, CSaveEditorDlg&) {
+    HWND list = GetDlgItem(window, IDC_LIST_SAVE);
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_GT(ColoursInRow(list, 0), 1);
+    EXPECT_GT(ColoursInRow(list, 1), 1);
+  });
+}
+
 // A save whose name has a character code page 932 lacks is shown as a
 // program of that code page shows it, with a '?' in its place, and cannot be
 // read; the save whose name has the look-alike letter is never taken for it.
