@@ -4,12 +4,16 @@
 // thread, then ends it with IDCANCEL and waits for it to exit. A program is
 // "label=path" or a path. Prints medians and the ratio program/baseline, and
 // for the program the time until its member panel is filled too (the stage
-// combo, filled last, has its rows).
+// combo, filled last, has its rows). Start-up times spread widely under
+// Wine, so the ratio comes with the range that holds it in 90 % of
+// resamplings of the starts: a ratio near the goal is within that noise.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,28 @@ double Max(const std::vector<double>& v) {
   return m;
 }
 
+// The 5th and 95th percentiles of the ratio of medians over resamplings,
+// with replacement, of each program's starts; the seed is fixed, so that a
+// run's figures can be reproduced from its times.
+void RatioRange(const std::vector<double>& a, const std::vector<double>& b, double* low,
+                double* high) {
+  constexpr int kResamplings = 2000;
+  std::mt19937 random(12345);
+  std::vector<double> ratios;
+  std::vector<double> sa(a.size());
+  std::vector<double> sb(b.size());
+  for (int r = 0; r < kResamplings; ++r) {
+    std::uniform_int_distribution<std::size_t> pickA(0, a.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickB(0, b.size() - 1);
+    for (double& x : sa) x = a[pickA(random)];
+    for (double& x : sb) x = b[pickB(random)];
+    ratios.push_back(Median(sa) / Median(sb));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  *low = ratios[kResamplings / 20];
+  *high = ratios[kResamplings - 1 - kResamplings / 20];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,5 +213,9 @@ int main(int argc, char** argv) {
   std::printf("ratio %s/%s (medians of %d starts each): %.3f (goal <= %.2f): %s\n",
               programs[0].label.c_str(), programs[1].label.c_str(), runs, ratio, kGoalRatio,
               ratio <= kGoalRatio ? "met" : "MISSED");
+  double low = 0;
+  double high = 0;
+  RatioRange(programs[0].shown, programs[1].shown, &low, &high);
+  std::printf("  90 %% of resamplings of these starts give %.3f to %.3f\n", low, high);
   return 0;
 }
