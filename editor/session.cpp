@@ -52,33 +52,6 @@ bool IsFileFailure(Outcome outcome) {
 
 }  // namespace
 
-// The session's part in a member write: the refusal, the limited numbers
-// put back into their edits, and the question.
-class EditorSession::WriteBinding final : public MemberWriteDialog {
- public:
-  explicit WriteBinding(EditorSession& session) : session_(session) {}
-
-  void ShowRefusal(const char*) override {
-    Message message;
-    message.id = MessageId::kRefusedCharacter;
-    CopyRow(message.name, kCharacterNames.Text(session_.Picked(PickField::kCharacter)));
-    session_.prompter_.Tell(message);
-  }
-  void ShowLimited(std::int32_t level, std::int32_t movement, std::int32_t jump) override {
-    session_.SetNumber(NumberField::kMemberLevel, level);
-    session_.SetNumber(NumberField::kMovement, movement);
-    session_.SetNumber(NumberField::kJump, jump);
-  }
-  bool Confirm(const char*) override {
-    Message message;
-    message.id = MessageId::kWriteQuestion;
-    return session_.prompter_.Ask(message);
-  }
-
- private:
-  EditorSession& session_;
-};
-
 EditorSession::EditorSession(FileAccess& file, DirectoryLister& directory, Prompter& prompter)
     : file_(file), directory_(directory), prompter_(prompter), recorder_(file) {}
 
@@ -98,6 +71,7 @@ const char* EditorSession::FileName(int index) const {
 void EditorSession::ChooseSave(int row) {
   if (row < 0 || row >= catalogue_.count) return;
   Load(row, 0, true);
+  Flush();
 }
 
 void EditorSession::ChooseMember(int row) {
@@ -120,11 +94,11 @@ void EditorSession::ChooseMember(int row) {
   // since, the next write finds out.
   const Outcome outcome = ReadMember(file_, FileName(currentSave_), row, roster_);
   if (!Succeeded(outcome)) {
+    DropMember();
     Report(MessageId::kCannotRead, FileName(currentSave_), outcome);
-    return DropMember();
+    return Flush();
   }
   currentMember_ = row;
-  characterEnabled_ = row != 0;
   ++memberListVersion_;
   ShowMember(row);
 }
@@ -136,6 +110,9 @@ void EditorSession::SetText(NumberField field, const char* text) {
 void EditorSession::Pick(PickField field, int row) { picks_[static_cast<int>(field)] = row; }
 
 void EditorSession::Step(NumberField field, int direction) {
+  // A panel without a target shows no number, not even a stepped one.
+  const bool basic = Index(field) < Index(NumberField::kMemberLevel);
+  if (basic ? currentSave_ < 0 : currentMember_ < 0) return;
   const ValueRange& range = kRanges[Index(field)];
   std::int32_t value = Held(field);
   ParseDecimal(Text(field), value);
@@ -155,10 +132,11 @@ void EditorSession::WriteBasic() {
   const BasicTexts texts{Text(NumberField::kSearch), Text(NumberField::kMoney),
                          Text(NumberField::kLevel)};
   const Outcome written = ::WriteBasicData(recorder_, name, texts, basic_);
-  const bool reported = Report(MessageId::kCannotWrite, name, written);
-  RememberWrite();
+  ReportWrite(name, written);
+  RememberWrite(written);
   // Everything shown is read back: the party level is member 0's level too.
-  Reload(!reported);
+  Reload();
+  Flush();
 }
 
 void EditorSession::WriteExtended() {
@@ -173,43 +151,107 @@ void EditorSession::WriteExtended() {
   const int pos = currentMember_;
   VocabularyRow name;
   CopyRow(name, FileName(currentSave_));
+  // After a refusal, a No or a check that fails, the panels show the file as
+  // it is.
+  if (!WriteExtendedAllowed(name, pos)) {
+    Refresh(name, pos);
+    return Flush();
+  }
 
   MemberInput input;
   input.characterRow = Picked(PickField::kCharacter);
   input.classRow = Picked(PickField::kClass);
   input.attributeRow = Picked(PickField::kAttribute);
-  input.levelText = Text(NumberField::kMemberLevel);
-  input.movementText = Text(NumberField::kMovement);
-  input.jumpText = Text(NumberField::kJump);
   for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = Picked(SkillPick(k));
+  input.stageRow = Picked(PickField::kStage);
   // The texts change when the limited numbers are shown: copies go to the write.
   char level[kNumberTextSize], movement[kNumberTextSize], jump[kNumberTextSize];
-  CopyText(level, sizeof level, input.levelText);
-  CopyText(movement, sizeof movement, input.movementText);
-  CopyText(jump, sizeof jump, input.jumpText);
+  CopyText(level, sizeof level, Text(NumberField::kMemberLevel));
+  CopyText(movement, sizeof movement, Text(NumberField::kMovement));
+  CopyText(jump, sizeof jump, Text(NumberField::kJump));
   input.levelText = level;
   input.movementText = movement;
   input.jumpText = jump;
 
-  // The question covers everything shown, the stage included: a refused or
-  // declined member write stores nothing at all.
-  recorder_.Begin(name, WriteKind::kMember, pos, roster_.members[pos].name, shown_);
-  WriteBinding binding(*this);
-  const Outcome member = ::WriteMember(recorder_, name, pos, input, binding, roster_);
-  bool reported = Report(MessageId::kCannotWrite, name, member);
-  // Without a stage shown there is nothing to store; that is no failure.
-  if (Succeeded(member)) {
-    reported = Report(MessageId::kCannotWrite, name,
-                      ::WriteStage(recorder_, catalogue_, currentSave_, Picked(PickField::kStage)));
+  // The question shows the numbers as they will be written, and covers
+  // everything shown, the stage included: a declined write stores nothing.
+  const MemberRecord planned = PlannedMember(input, roster_.members[pos]);
+  SetNumber(NumberField::kMemberLevel, planned.level);
+  SetNumber(NumberField::kMovement, planned.movement);
+  SetNumber(NumberField::kJump, planned.jump);
+  Message question;
+  question.id = MessageId::kWriteQuestion;
+  if (!prompter_.Ask(question)) {
+    Refresh(name, pos);
+    return Flush();
   }
-  RememberWrite();
-  // After a refusal or a No too, the panels show the file as it is.
-  Refresh(name, pos, !reported);
+
+  recorder_.Begin(name, WriteKind::kMember, pos, roster_.members[pos].name, shown_);
+  const Outcome written = ::WriteMember(recorder_, name, pos, input, roster_);
+  ReportWrite(name, written);
+  RememberWrite(written);
+  Refresh(name, pos);
+  Flush();
+}
+
+// The checks a member write passes before the player is asked: the
+// character rule, then the file as it was shown.
+bool EditorSession::WriteExtendedAllowed(const char* name, int pos) {
+  const int character = Picked(PickField::kCharacter);
+  if (kCharacterNames.HasRow(character) && !IsCharacterAllowed(character, pos)) {
+    Message message;
+    message.id = MessageId::kRefusedCharacter;
+    CopyRow(message.name, kCharacterNames.Text(character));
+    Hold(message);
+    return false;
+  }
+  // Opened as the write opens it, so that a refusal comes before the question.
+  Fingerprint now;
+  const Outcome outcome = ReadFingerprint(file_, name, now, OpenMode::kReadWrite);
+  if (!Succeeded(outcome)) {
+    Report(MessageId::kCannotWrite, name, outcome);
+    return false;
+  }
+  if (now != shown_) {
+    Message message;
+    message.id = MessageId::kChangedSinceShown;
+    CopyRow(message.file, name);
+    Hold(message);
+    return false;
+  }
+  return true;
 }
 
 void EditorSession::Undo() {
   if (history_.Empty()) return;
-  WriteRecord& record = history_.Newest();
+  VocabularyRow name;
+  CopyRow(name, history_.Newest().fileName);
+  // Checked before the question: the player is asked only about an undo
+  // that can go ahead. The undo checks again, since the file can change
+  // while the question is up.
+  Outcome outcome = CheckUndo(file_, history_.Newest());
+  if (Succeeded(outcome)) {
+    if (!prompter_.Ask(UndoQuestion(history_.Newest()))) return;
+    outcome = UndoWrite(file_, history_.Newest());
+  }
+  if (Succeeded(outcome)) {
+    history_.DropNewest();
+  } else {
+    UndoFailed(name, outcome);
+  }
+
+  // The current save and member stay as they were, if they still exist.
+  if (currentSave_ < 0) {
+    Rebuild();
+  } else {
+    VocabularyRow current;
+    CopyRow(current, FileName(currentSave_));
+    Refresh(current, currentMember_);
+  }
+  Flush();
+}
+
+Message EditorSession::UndoQuestion(const WriteRecord& record) const {
   Message question;
   CopyRow(question.file, record.fileName);
   question.id = MessageId::kUndoQuestion;
@@ -223,51 +265,43 @@ void EditorSession::Undo() {
       question.numbers[1] = money[0] + 256 * money[1];
       question.numbers[2] = level[0];
     }
-  } else {
-    const int slot = record.slot >= 0 && record.slot < kMemberSlotCount ? record.slot : 0;
-    const std::uint8_t* character = BytesBefore(record, kMemberSlotOffsets[slot]);
-    const std::uint8_t* stage = BytesBefore(record, kStageOffset);
-    question.id =
-        stage != nullptr ? MessageId::kUndoMemberStageQuestion : MessageId::kUndoMemberQuestion;
-    question.numbers[0] = slot + 1;
-    CopyRow(question.name,
-            character != nullptr ? kCharacterNames.Text(character[0]) : record.label);
-    if (stage != nullptr) CopyRow(question.stage, kStageNames.Text(stage[0]));
+    return question;
   }
-  if (!prompter_.Ask(question)) return;
+  const int slot = record.slot >= 0 && record.slot < kMemberSlotCount ? record.slot : 0;
+  const std::uint8_t* character = BytesBefore(record, kMemberSlotOffsets[slot]);
+  const std::uint8_t* stage = BytesBefore(record, kStageOffset);
+  question.id =
+      stage != nullptr ? MessageId::kUndoMemberStageQuestion : MessageId::kUndoMemberQuestion;
+  question.numbers[0] = slot + 1;
+  CopyRow(question.name, character != nullptr ? kCharacterNames.Text(character[0]) : record.label);
+  if (stage != nullptr) CopyRow(question.stage, kStageNames.Text(stage[0]));
+  return question;
+}
 
-  VocabularyRow name;
-  CopyRow(name, record.fileName);
-  const Outcome outcome = UndoWrite(file_, record);
-  Message failure;
-  CopyRow(failure.file, name);
+// An undo that cannot go ahead: the record is forgotten only when nothing of
+// it can ever be taken back.
+void EditorSession::UndoFailed(const char* file, Outcome outcome) {
+  Message message;
+  CopyRow(message.file, file);
   switch (outcome) {
-    case Outcome::kDone:
-      history_.DropNewest();
-      break;
     case Outcome::kChanged:
       // What the game or another program wrote since stays; so do older
       // writes of this file, which lie beneath it.
-      failure.id = MessageId::kChangedSinceWritten;
-      prompter_.Tell(failure);
+      message.id = MessageId::kChangedSinceWritten;
+      Hold(message);
       history_.DropNewestFile();
       break;
-    case Outcome::kOpenFailed:
-      // Gone, or a folder now: nothing of it is left to take back.
-      Report(MessageId::kCannotUndo, name, outcome);
+    case Outcome::kMissing:
+      // Not in its folder, or a folder in its place.
+      message.id = MessageId::kUndoFileMissing;
+      Hold(message);
       history_.DropNewest();
       break;
     default:
-      // The player can mend the cause and try again; a half-done undo is
-      // finished then.
-      Report(MessageId::kCannotUndo, name, outcome);
+      // A folder or disk not there now, the file held, an error: the player
+      // can mend the cause and try again; a half-done undo is finished then.
+      Report(MessageId::kCannotUndo, file, outcome);
   }
-
-  // The current save and member stay as they were, if they still exist.
-  if (currentSave_ < 0) return Rebuild();
-  VocabularyRow current;
-  CopyRow(current, FileName(currentSave_));
-  Refresh(current, currentMember_, outcome == Outcome::kDone);
 }
 
 // --- loads --------------------------------------------------------------------
@@ -281,7 +315,6 @@ bool EditorSession::Load(int index, int member, bool report) {
   // Taken first: whatever changes the file after it, the next write sees.
   Outcome outcome = ReadFingerprint(file_, name, taken);
   if (Succeeded(outcome)) outcome = ::ReadBasicData(file_, name, basic_);
-  if (Succeeded(outcome)) ShowBasic();
   if (Succeeded(outcome)) {
     outcome = ::ReadRoster(file_, name, roster_);
     ++memberListVersion_;
@@ -290,46 +323,38 @@ bool EditorSession::Load(int index, int member, bool report) {
     outcome = ::ReadStage(file_, catalogue_, index);
     ++saveListVersion_;
   }
-  if (Succeeded(outcome))
-    picks_[static_cast<int>(PickField::kStage)] = StageRowForValue(catalogue_.currentStage);
   const bool hasMember = member >= 0 && member < roster_.count;
   if (Succeeded(outcome) && hasMember) outcome = ::ReadMember(file_, name, member, roster_);
   if (!Succeeded(outcome)) {
-    if (report) Report(MessageId::kCannotRead, name, outcome);
+    // The targets go before the player hears of it.
     DropTargets();
-    // Without a target the panels show the values read last, and no stage.
-    ShowBasic();
-    if (hasMember) {
-      ShowMember(member);
-    } else {
-      ClearMember();
-    }
-    Pick(PickField::kStage, -1);
+    if (report) Report(MessageId::kCannotRead, name, outcome);
     return false;
   }
   shown_ = taken;
   currentSave_ = index;
+  ShowBasic();
+  Pick(PickField::kStage, StageRowForValue(catalogue_.currentStage));
   if (hasMember) {
     currentMember_ = member;
     ShowMember(member);
   } else {
     // A save without that member shows none: no slot's bytes pass for one.
-    currentMember_ = -1;
-    ClearMember();
+    DropMember();
   }
   return true;
 }
 
 // After a basic write: the current save read again, its member too.
-void EditorSession::Reload(bool report) {
+void EditorSession::Reload() {
   if (currentSave_ < 0) return;
-  Load(currentSave_, currentMember_, report);
+  Load(currentSave_, currentMember_, true);
 }
 
 // After an extended write or an undo: the folder listed again, and every
 // panel read back for the save followed (by name: the rebuild may reorder
 // the folder's files) and member.
-void EditorSession::Refresh(const char* followed, int member, bool report) {
+void EditorSession::Refresh(const char* followed, int member) {
   VocabularyRow name;
   CopyRow(name, followed);
   Rebuild();
@@ -337,19 +362,31 @@ void EditorSession::Refresh(const char* followed, int member, bool report) {
   DropTargets();
   for (int i = 0; i < catalogue_.count; ++i) {
     if (std::strcmp(catalogue_.fileNames[i], name) == 0) {
-      Load(i, member, report);
+      Load(i, member, true);
       return;
     }
   }
-  if (report) Report(MessageId::kCannotRead, name, Outcome::kOpenFailed);
+  Report(MessageId::kCannotRead, name, Outcome::kMissing);
 }
 
+// No save is current: no panel shows a number, a row or a member.
 void EditorSession::DropTargets() {
   currentSave_ = -1;
+  SetText(NumberField::kSearch, "");
+  SetText(NumberField::kMoney, "");
+  SetText(NumberField::kLevel, "");
+  Pick(PickField::kStage, -1);
+  if (roster_.count != 0) {
+    roster_.count = 0;
+    ++memberListVersion_;
+  }
   DropMember();
 }
 
-void EditorSession::DropMember() { currentMember_ = -1; }
+void EditorSession::DropMember() {
+  currentMember_ = -1;
+  ClearMember();
+}
 
 // --- what the panels show ------------------------------------------------------
 
@@ -371,7 +408,7 @@ void EditorSession::ShowMember(int slot) {
   SetNumber(NumberField::kMemberLevel, m.level);
   SetNumber(NumberField::kMovement, m.movement);
   SetNumber(NumberField::kJump, m.jump);
-  for (int k = 0; k < kSkillCount; ++k) Pick(SkillPick(k), SkillRowForValue(m.skills[k]));
+  for (int k = 0; k < kSkillCount; ++k) Pick(SkillPick(k), SkillRowOf(m, k));
 }
 
 void EditorSession::ClearMember() {
@@ -404,25 +441,52 @@ std::int32_t EditorSession::Held(NumberField field) const {
   return 0;
 }
 
-void EditorSession::RememberWrite() {
+// A write that failed before any byte of it went in leaves nothing to take
+// back.
+void EditorSession::RememberWrite(Outcome written) {
   WriteRecord record;
-  if (!recorder_.Finish(record)) return;
+  const bool recorded = recorder_.Finish(record);
+  if (!recorded || (!Succeeded(written) && !recorder_.moved())) return;
   history_.Push(record);
 }
 
-// The one way the player hears of an outcome: a file that changed since it
-// was shown, or a failure of the file, gets its message; anything else none.
-// Returns whether a message was shown.
-bool EditorSession::Report(MessageId plain, const char* file, Outcome outcome) {
+// What the player hears of a write: nothing when it went in whole.
+void EditorSession::ReportWrite(const char* file, Outcome written) {
+  if (Succeeded(written)) return;
   Message message;
   CopyRow(message.file, file);
-  if (plain == MessageId::kCannotWrite && recorder_.changed()) {
+  if (recorder_.changed()) {
     message.id = MessageId::kChangedSinceShown;
-  } else if (IsFileFailure(outcome)) {
-    message.id = Failure(plain, outcome);
+  } else if (recorder_.moved()) {
+    message.id = MessageId::kWrittenInPart;
+  } else if (IsFileFailure(written)) {
+    message.id = Failure(MessageId::kCannotWrite, written);
   } else {
-    return false;
+    return;
   }
-  prompter_.Tell(message);
+  Hold(message);
+}
+
+// A failure of the file gets its message; anything else none. Returns
+// whether a message was held.
+bool EditorSession::Report(MessageId plain, const char* file, Outcome outcome) {
+  if (!IsFileFailure(outcome)) return false;
+  Message message;
+  CopyRow(message.file, file);
+  message.id = Failure(plain, outcome);
+  Hold(message);
   return true;
+}
+
+// An event tells one message, its first, once it has ended.
+void EditorSession::Hold(const Message& message) {
+  if (holding_) return;
+  held_ = message;
+  holding_ = true;
+}
+
+void EditorSession::Flush() {
+  if (!holding_) return;
+  holding_ = false;
+  prompter_.Tell(held_);
 }

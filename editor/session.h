@@ -60,6 +60,8 @@ enum class MessageId {
   kCannotWriteReadOnly,
   kCannotWriteDenied,
   kChangedSinceShown,  // file: a write refused, the file is not as it was shown
+  kWrittenInPart,      // file: a write failed after some of its bytes went in
+  kUndoFileMissing,    // file: an undo whose file is gone; the write is forgotten
   kCannotUndo,
   kCannotUndoInUse,
   kCannotUndoReadOnly,
@@ -79,7 +81,8 @@ struct Message {
   std::int32_t numbers[3] = {};
 };
 
-// Where messages go: a box with OK, or a Yes/No question.
+// Where messages go: a box with OK, or a Yes/No question. Each comes once
+// the panels and targets are as they will stay after the event.
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -126,8 +129,8 @@ class EditorSession {
   int currentSave() const { return currentSave_; }
   int currentMember() const { return currentMember_; }
   bool extended() const { return extended_; }
-  // Off after choosing member 0, on after choosing any other.
-  bool characterEnabled() const { return characterEnabled_; }
+  // Off while member 0 is current: its character is the party's leader.
+  bool characterEnabled() const { return currentMember_ != 0; }
   bool canUndo() const { return !history_.Empty(); }
   // Change whenever the save list's rows or the member list's rows change.
   unsigned saveListVersion() const { return saveListVersion_; }
@@ -138,19 +141,23 @@ class EditorSession {
   const WriteHistory& history() const { return history_; }
 
  private:
-  class WriteBinding;
-
   bool Load(int index, int member, bool report);
-  void Reload(bool report);
-  void Refresh(const char* name, int member, bool report);
+  void Reload();
+  void Refresh(const char* name, int member);
   void DropTargets();
   void DropMember();
   void ShowBasic();
   void ShowMember(int slot);
   void ClearMember();
   void SetNumber(NumberField field, std::int32_t value);
-  void RememberWrite();
+  bool WriteExtendedAllowed(const char* name, int pos);
+  Message UndoQuestion(const WriteRecord& record) const;
+  void UndoFailed(const char* file, Outcome outcome);
+  void RememberWrite(Outcome written);
+  void ReportWrite(const char* file, Outcome written);
   bool Report(MessageId plain, const char* file, Outcome outcome);
+  void Hold(const Message& message);
+  void Flush();
   std::int32_t Held(NumberField field) const;
   const char* FileName(int index) const;
   void Rebuild();
@@ -169,7 +176,9 @@ class EditorSession {
   int currentSave_ = -1;
   int currentMember_ = -1;
   bool extended_ = false;
-  bool characterEnabled_ = true;
+  // The one message of the event, told when it ends.
+  Message held_;
+  bool holding_ = false;
   unsigned saveListVersion_ = 0;
   unsigned memberListVersion_ = 0;
   WriteHistory history_;

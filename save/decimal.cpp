@@ -35,12 +35,30 @@ int SignWidth(const unsigned char* p, bool& negative) {
   return 0;
 }
 
+// The bytes of a digit group mark at p, a comma or the full-width comma
+// (81 43); 0 for none.
+int GroupMarkWidth(const unsigned char* p) {
+  if (p[0] == ',') return 1;
+  if (p[0] == 0x81 && p[1] == 0x43) return 2;
+  return 0;
+}
+
+// The bytes of a yen sign at p: 5C, which a Japanese system shows as the
+// yen sign, or the full-width one (81 8F); 0 for none.
+int YenWidth(const unsigned char* p) {
+  if (p[0] == 0x5C) return 1;
+  if (p[0] == 0x81 && p[1] == 0x8F) return 2;
+  return 0;
+}
+
 }  // namespace
 
 bool ParseDecimal(const char* text, std::int32_t& target) {
   if (text == nullptr) return false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (IsAsciiSpace(*p)) ++p;
+  // Sums are pasted as the player sees them: ¥1,500.
+  p += YenWidth(p);
   bool negative = false;
   p += SignWidth(p, negative);
   int width = 0;
@@ -54,6 +72,10 @@ bool ParseDecimal(const char* text, std::int32_t& target) {
   for (; digit >= 0; digit = DigitAt(p, width)) {
     if (magnitude < kCap) magnitude = magnitude * 10 + digit;
     p += width;
+    // A group mark counts only between two digits.
+    const int mark = GroupMarkWidth(p);
+    int next = 0;
+    if (mark > 0 && DigitAt(p + mark, next) >= 0) p += mark;
   }
   if (negative) {
     target = magnitude >= kCap ? INT32_MIN : static_cast<std::int32_t>(-magnitude);

@@ -12,13 +12,15 @@ enum class OpenStatus {
   kInUse,         // another process holds the file open (sharing violation)
   kReadOnly,      // a write mode on a file marked read-only
   kAccessDenied,  // the system refused the mode for another reason
-  kFailed,        // missing, a folder, ...
+  kMissing,       // no such file in a folder that is there, or a folder in its place
+  kFailed,        // anything else: a folder or disk that is not there, a network error, ...
 };
 
 // What a failed open tells, in terms both platforms share.
 enum class OpenError {
-  kSharing,  // ERROR_SHARING_VIOLATION; the lock is taken on POSIX
-  kDenied,   // ERROR_ACCESS_DENIED; EACCES, EPERM or EROFS on POSIX
+  kSharing,   // ERROR_SHARING_VIOLATION; the lock is taken on POSIX
+  kDenied,    // ERROR_ACCESS_DENIED; EACCES, EPERM or EROFS on POSIX
+  kNotFound,  // ERROR_FILE_NOT_FOUND; ENOENT on POSIX while the file's folder is there
   kOther,
 };
 // What the file's attributes say, looked up after the failure: a file

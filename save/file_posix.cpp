@@ -4,18 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "save/file.h"
 
 namespace {
 
-OpenError ErrorOf(int error) {
+// ENOENT also comes when the folder itself is gone (a disk taken out): only
+// a folder that is there tells that the file is missing.
+bool FolderOfIsThere(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  std::string folder = slash == nullptr ? std::string(".") : std::string(name, slash - name + 1);
+  struct stat info;
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+OpenError ErrorOf(int error, const char* name) {
   switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
       return OpenError::kDenied;
+    case ENOENT:
+      return FolderOfIsThere(name) ? OpenError::kNotFound : OpenError::kOther;
     default:
       return OpenError::kOther;
   }
@@ -55,15 +68,19 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
     fd = ::open(name, OpenFlags(mode) | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    const OpenError error = ErrorOf(errno);
-    return FailedOpenStatus(
-        error, error == OpenError::kDenied ? StateOf(name) : FileState::kUnknown, mode);
+    const int error = errno;
+    // A folder opened for writing fails with EISDIR.
+    const bool stated = error == EACCES || error == EPERM || error == EROFS || error == EISDIR;
+    return FailedOpenStatus(ErrorOf(error, name), stated ? StateOf(name) : FileState::kUnknown,
+                            mode);
   }
 
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool stated = ::fstat(fd, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    const bool folder = stated && S_ISDIR(info.st_mode);
     ::close(fd);
-    return OpenStatus::kFailed;
+    return folder ? OpenStatus::kMissing : OpenStatus::kFailed;
   }
   // An exclusive lock stands in for Windows' share mode 0.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -32,6 +32,10 @@ OpenStatus StatusAfterFailure(const wchar_t* name, OpenMode mode, DWORD error) {
       return FailedOpenStatus(OpenError::kSharing, FileState::kUnknown, mode);
     case ERROR_ACCESS_DENIED:
       return FailedOpenStatus(OpenError::kDenied, StateOf(name), mode);
+    // Only the name is missing: a missing folder or disk is ERROR_PATH_NOT_FOUND
+    // or ERROR_NOT_READY, and may come back.
+    case ERROR_FILE_NOT_FOUND:
+      return FailedOpenStatus(OpenError::kNotFound, FileState::kUnknown, mode);
     default:
       return FailedOpenStatus(OpenError::kOther, FileState::kUnknown, mode);
   }

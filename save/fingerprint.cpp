@@ -57,8 +57,9 @@ bool TakeFingerprint(FileAccess& file, Fingerprint& fingerprint) {
   return true;
 }
 
-Outcome ReadFingerprint(FileAccess& file, const char* name, Fingerprint& fingerprint) {
-  const Outcome opened = OpenPartyFile(file, name, OpenMode::kRead);
+Outcome ReadFingerprint(FileAccess& file, const char* name, Fingerprint& fingerprint,
+                        OpenMode mode) {
+  const Outcome opened = OpenPartyFile(file, name, mode);
   if (opened != Outcome::kDone) return opened;
   Fingerprint taken;
   if (!TakeFingerprint(file, taken)) return CloseWith(file, Outcome::kIoFailed);

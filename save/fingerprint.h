@@ -36,5 +36,7 @@ bool ReadWhole(FileAccess& file, std::int64_t length, ByteRuns& runs);
 
 // The fingerprint of the open file.
 bool TakeFingerprint(FileAccess& file, Fingerprint& fingerprint);
-// Opens the party file for reading, takes its fingerprint and closes it.
-Outcome ReadFingerprint(FileAccess& file, const char* name, Fingerprint& fingerprint);
+// Opens the party file (for reading unless mode says otherwise), takes its
+// fingerprint and closes it.
+Outcome ReadFingerprint(FileAccess& file, const char* name, Fingerprint& fingerprint,
+                        OpenMode mode = OpenMode::kRead);

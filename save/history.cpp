@@ -41,6 +41,7 @@ void RecordingFile::Begin(const char* fileName, WriteKind kind, int slot, const 
   recording_ = true;
   writing_ = false;
   changed_ = false;
+  moved_ = false;
 }
 
 bool RecordingFile::Finish(WriteRecord& record) {
@@ -119,8 +120,15 @@ bool RecordingFile::Write(const void* buffer, std::size_t size) {
   if (!inner_.Write(buffer, size)) {
     record_.partial = true;
     expected_ = Fingerprint();  // no later open can know what the file holds
+    // What the failed write left, if it can be read: unchanged, nothing moved.
+    std::uint8_t now[kFieldWidthMax];
+    const bool kept = inner_.Seek(change.offset) &&
+                      inner_.Read(now, size) == static_cast<std::int64_t>(size) &&
+                      std::memcmp(now, change.before, size) == 0;
+    if (!kept) moved_ = true;
     return false;
   }
+  if (std::memcmp(change.after, change.before, size) != 0) moved_ = true;
   expected_.sum += BytesTerm(change.offset, change.after, size);
   expected_.sum -= BytesTerm(change.offset, change.before, size);
   at_ += static_cast<std::int64_t>(size);
@@ -168,7 +176,11 @@ class RecordCheck final : public ByteRuns {
 
 }  // namespace
 
-Outcome UndoWrite(FileAccess& file, WriteRecord& record) {
+namespace {
+
+// Opens the record's file for writing and checks it against the record;
+// the file stays open only when it holds what the record's write left.
+Outcome OpenAsWritten(FileAccess& file, const WriteRecord& record) {
   const Outcome opened = OpenPartyFile(file, record.fileName, OpenMode::kReadWrite);
   // A file shorter than any party file is not the one written.
   if (opened == Outcome::kTooShort) return Outcome::kChanged;
@@ -178,6 +190,21 @@ Outcome UndoWrite(FileAccess& file, WriteRecord& record) {
   RecordCheck check(record);
   if (!ReadWhole(file, length, check)) return CloseWith(file, Outcome::kIoFailed);
   if (!check.Holds()) return CloseWith(file, Outcome::kChanged);
+  return Outcome::kDone;
+}
+
+}  // namespace
+
+Outcome CheckUndo(FileAccess& file, const WriteRecord& record) {
+  const Outcome opened = OpenAsWritten(file, record);
+  if (opened != Outcome::kDone) return opened;
+  file.Close();
+  return Outcome::kDone;
+}
+
+Outcome UndoWrite(FileAccess& file, WriteRecord& record) {
+  const Outcome opened = OpenAsWritten(file, record);
+  if (opened != Outcome::kDone) return opened;
   for (int i = record.count - 1; i >= 0; --i) {
     const FieldChange& field = record.fields[i];
     if (!WriteAt(file, field.offset, field.before, static_cast<std::size_t>(field.width))) {

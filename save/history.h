@@ -73,6 +73,10 @@ class RecordingFile final : public ForwardingFile {
   bool Finish(WriteRecord& record);
   // An open since Begin found the file other than expected.
   bool changed() const { return changed_; }
+  // A byte of the file may differ from what it held at Begin: a write
+  // changed one, or one failed and what it left could not be told apart
+  // from the old bytes.
+  bool moved() const { return moved_; }
 
   OpenStatus Open(const char* name, OpenMode mode) override;
   bool Seek(std::int64_t offset) override;
@@ -85,6 +89,7 @@ class RecordingFile final : public ForwardingFile {
   bool recording_ = false;
   bool writing_ = false;  // the open file passed the check
   bool changed_ = false;
+  bool moved_ = false;
   std::int64_t at_ = 0;
   Fingerprint expected_;
   std::uint64_t firstSum_ = 0;  // the whole file's terms at the first open for writing
@@ -98,6 +103,9 @@ class RecordingFile final : public ForwardingFile {
 // A write that fails part-way marks the record partial, so that a later
 // undo can finish the job.
 Outcome UndoWrite(FileAccess& file, WriteRecord& record);
+// The same checks alone, in an open for writing as the undo's, before the
+// player is asked: kDone when the undo can go ahead.
+Outcome CheckUndo(FileAccess& file, const WriteRecord& record);
 
 // The bytes a field held before the record's write, or null when the
 // record has no field at offset.

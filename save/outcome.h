@@ -6,7 +6,8 @@ enum class Outcome {
   kInUse,         // another program holds the file open
   kReadOnly,      // the operation's mode writes, and the file is marked read-only
   kAccessDenied,  // the system refused the operation's mode
-  kOpenFailed,    // missing, a folder, or any other failed open
+  kMissing,       // no such file in a folder that is there, or a folder in its place
+  kOpenFailed,    // any other failed open: the folder or disk gone, a network error, ...
   kTooShort,      // shorter than the layout; nothing read or written
   kIoFailed,      // a seek, read or write failed after the open
   kRefused,       // member write: the character rule refused the row

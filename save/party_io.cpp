@@ -15,6 +15,8 @@ Outcome OpenPartyFile(FileAccess& file, const char* name, OpenMode mode) {
       return Outcome::kReadOnly;
     case OpenStatus::kAccessDenied:
       return Outcome::kAccessDenied;
+    case OpenStatus::kMissing:
+      return Outcome::kMissing;
     case OpenStatus::kFailed:
       return Outcome::kOpenFailed;
   }

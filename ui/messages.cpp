@@ -7,7 +7,8 @@ namespace {
 // A failure the player can do something about says what. After a failed
 // read or write no save is current, so each ends with choosing the save
 // again. A read fails on these too: choosing a save opens it for writing
-// as well. An undo that failed is kept, and is tried again from the menu.
+// as well. An undo that failed is kept, and is tried again from the menu,
+// unless its file is gone.
 const char* Format(MessageId id) {
   switch (id) {
     case MessageId::kChooseSave:
@@ -48,8 +49,14 @@ const char* Format(MessageId id) {
       return "[%s]は表示した後に変更されているため書き込みませんでした."
              "ヴェルティカがセーブしたのかもしれません."
              "今の内容を表示しましたので、確かめてからもう一度書き込んで下さい.";
+    case MessageId::kWrittenInPart:
+      return "[%s]への書き込みは途中で失敗し、一部だけが書き込まれました."
+             "今の内容を表示しましたので、確かめて下さい."
+             "「元に戻す」で書き込む前の内容に戻せます.";
+    case MessageId::kUndoFileMissing:
+      return "[%s]が見つからないため元に戻せませんでした.";
     case MessageId::kCannotUndo:
-      return "[%s]を元に戻せませんでした.";
+      return "[%s]を元に戻せませんでした.もう一度「元に戻す」を選んで下さい.";
     case MessageId::kCannotUndoInUse:
       return "[%s]は他のプログラムが使用中のため元に戻せませんでした."
              "ヴェルティカを終了してから、もう一度「元に戻す」を選んで下さい.";

@@ -207,8 +207,11 @@ int ClassRowForValue(std::uint8_t value) { return RowOrNone(kClassNames, value);
 // A stored 0 falls below row 0 and has no row.
 int AttributeRowForValue(std::uint8_t value) { return RowOrNone(kAttributeNames, value - 1); }
 
+// The no-skill row stands for the stored kSkillNone alone: a stored 83 is no
+// value the editor writes, and would be rewritten as 255.
 int SkillRowForValue(std::uint8_t value) {
-  return value == kSkillNone ? kSkillNoneRow : RowOrNone(kSkillNames, value);
+  if (value == kSkillNone) return kSkillNoneRow;
+  return value < kSkillNoneRow ? RowOrNone(kSkillNames, value) : -1;
 }
 
 std::uint8_t AttributeValueForRow(int row) { return static_cast<std::uint8_t>(row + 1); }

@@ -47,7 +47,7 @@ int StageRowForValue(std::uint8_t value);
 int CharacterRowForValue(std::uint8_t value);
 int ClassRowForValue(std::uint8_t value);
 int AttributeRowForValue(std::uint8_t value);  // stored as row + 1
-int SkillRowForValue(std::uint8_t value);      // kSkillNone shows as kSkillNoneRow
+int SkillRowForValue(std::uint8_t value);      // kSkillNone alone shows as kSkillNoneRow
 
 // Stored value for a selected row; the row must be one of the table's.
 std::uint8_t AttributeValueForRow(int row);
