@@ -110,12 +110,13 @@ void EditorSession::SetText(NumberField field, const char* text) {
 void EditorSession::Pick(PickField field, int row) { picks_[static_cast<int>(field)] = row; }
 
 void EditorSession::Step(NumberField field, int direction) {
-  // A panel without a target shows no number, not even a stepped one.
+  // Without a target, only a number the player typed is stepped: a value
+  // read before would show in a panel that has none.
   const bool basic = Index(field) < Index(NumberField::kMemberLevel);
-  if (basic ? currentSave_ < 0 : currentMember_ < 0) return;
+  const bool targeted = basic ? currentSave_ >= 0 : currentMember_ >= 0;
   const ValueRange& range = kRanges[Index(field)];
-  std::int32_t value = Held(field);
-  ParseDecimal(Text(field), value);
+  std::int32_t value = targeted ? Held(field) : 0;
+  if (!ParseDecimal(Text(field), value) && !targeted) return;
   value = Limit(value, range.low, range.high);
   const std::int32_t step = field == NumberField::kMoney ? kMoneyStep : 1;
   value = Limit(direction > 0 ? value + step : value - step, range.low, range.high);

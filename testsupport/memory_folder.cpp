@@ -126,7 +126,7 @@ OpenStatus MemoryFolder::Open(const char* name, OpenMode mode) {
     return OpenStatus::kFailed;
   }
   const auto it = nodes_.find(name);
-  if (it == nodes_.end() || it->second.folder) return OpenStatus::kFailed;
+  if (it == nodes_.end() || it->second.folder) return OpenStatus::kMissing;
   switch (it->second.lock) {
     case Lock::kInUse:
       return OpenStatus::kInUse;

@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "ui/resource.h"
 #include "vocab/vocabulary.h"
+#include "win32/cp932.h"
 
 namespace {
 
@@ -364,8 +365,15 @@ void CSaveEditorDlg::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
 template <NumberField F>
 void CSaveEditorDlg::OnEnChangeNumber() {
   if (m_bShowing) return;
+  wchar_t wide[kNumberTextSize] = {};
+  const int length = ::GetWindowTextW(NumberEdit(F).m_hWnd, wide, kNumberTextSize);
+  // A yen sign pasted as U+00A5 has no place in code page 932 and would
+  // become '?': the full-width one stands in for it, which a sum may begin with.
+  for (int i = 0; i < length; ++i) {
+    if (wide[i] == L'\u00A5') wide[i] = L'\uFFE5';
+  }
   char text[kNumberTextSize] = {};
-  NumberEdit(F).GetWindowText(text, sizeof text);
+  ToSjis(wide, length > 0 ? length : 0, text, sizeof text);
   m_session.SetText(F, text);
 }
 

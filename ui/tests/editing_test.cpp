@@ -227,11 +227,17 @@ TEST(ExtendedPanel, MemberClicksShowSlotsAndGuardTheCharacterCombo) {
   WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
     ClickButton(window, IDC_BUTTON_EXTEND);
     ClickListRow(window, IDC_LIST_SAVE, 0);
+    // The first member is current after a save click, and its character
+    // is the leader's: greyed however it became current.
     HWND character = GetDlgItem(window, IDC_COMBO_CHARACTER);
-    EXPECT_TRUE(IsWindowEnabled(character));
-    ClickListRow(window, IDC_LIST_MEMBER, 0);
+    EXPECT_EQ(dlg.currentMemberRow(), 0);
     EXPECT_FALSE(IsWindowEnabled(character));
-    ClickListRow(window, IDC_LIST_SAVE, 0);  // a save click leaves it as it is
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    EXPECT_TRUE(IsWindowEnabled(character));
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    EXPECT_EQ(dlg.currentMemberRow(), 0);
+    EXPECT_FALSE(IsWindowEnabled(character));
+    ClickListRow(window, IDC_LIST_MEMBER, 0);
     EXPECT_FALSE(IsWindowEnabled(character));
     ClickListRow(window, IDC_LIST_MEMBER, 2);
     EXPECT_TRUE(IsWindowEnabled(character));
@@ -241,7 +247,8 @@ TEST(ExtendedPanel, MemberClicksShowSlotsAndGuardTheCharacterCombo) {
     EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "99");
     ClickListRow(window, IDC_LIST_MEMBER, 1);
     EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 6);
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), 83);  // stored 83 shows as no skill
+    // A stored 83 is no row's value: no row, not the no-skill row.
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), -1);
   });
 }
 
@@ -452,31 +459,37 @@ TEST(FileInUse, WritesAreReportedAndThePanelShowsWhatTheFileHolds) {
     SetText(window, IDC_EDIT_MONEY, "9000");
     boxes.AnswerCommand(IDOK);
     ClickButton(window, IDC_BUTTON_WRITE_BASIC);
-    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
-    EXPECT_EQ(dlg.basicData().money, 1234);
+    // Nothing could be read back, so nothing is the target any more, and no
+    // panel shows a number: neither the one typed nor one read before.
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+    for (int id : {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL}) {
+      EXPECT_EQ(GetText(window, id), "") << id;
+    }
 
     ClickButton(window, IDC_BUTTON_EXTEND);
     holder.Release();
     ClickListRow(window, IDC_LIST_SAVE, 0);
     HeldOpen again(file.game.SavePath("party001.dat"));
     EditMember(window, 5);
-    boxes.AnswerCommand(IDYES);
+    // The file is checked before the question, which is never asked.
     boxes.AnswerCommand(IDOK);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
-    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "40");
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 1);
-    EXPECT_EQ(dlg.roster().members[0].level, 40);
-    // Nothing could be read back, so nothing is the target any more.
     EXPECT_EQ(dlg.currentSaveRow(), -1);
     EXPECT_EQ(dlg.currentMemberRow(), -1);
+    for (int id : {IDC_EDIT_MEMBER_LEVEL, IDC_EDIT_MOVE, IDC_EDIT_JUMP}) {
+      EXPECT_EQ(GetText(window, id), "") << id;
+    }
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), -1);
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), -1);
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMCOUNT, 0, 0), 0);
   });
   const std::vector<BoxSeen> seen = boxes.Take();
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 2u);
   const std::string inUse = Sjis(
       u8"[party001.dat]は他のプログラムが使用中のため書き込めませんでした."
       u8"ヴェルティカを終了してから、もう一度選んで書き込んで下さい.");
   EXPECT_EQ(seen[0].text, inUse);
-  EXPECT_EQ(seen[2].text, inUse);
+  EXPECT_EQ(seen[1].text, inUse);
   file.ExpectUnchangedElsewhere();
 }
 
@@ -535,7 +548,9 @@ TEST(FileInUse, AMemberThatCannotBeReadNeverBecomesTheTarget) {
     EXPECT_EQ(dlg.currentSaveRow(), 0);
     EXPECT_EQ(dlg.currentMemberRow(), -1);
     EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETSELECTEDCOUNT, 0, 0), 0);
-    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");  // still member 1's
+    // Member 1 is no target either: the panel shows none of its numbers.
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), -1);
     boxes.AnswerCommand(IDOK);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     // Read again, the member becomes the target.
@@ -572,7 +587,7 @@ TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
 
     EXPECT_EQ(game.ReadSave("party003.dat").at(SlotAt(0) + kAtLevel), 62);
     game.RemoveSave("party003.dat");
-    boxes.AnswerCommand(IDYES);
+    // Gone before the question: only told.
     boxes.AnswerCommand(IDOK);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     EXPECT_EQ(dlg.currentSaveRow(), -1);
@@ -580,8 +595,8 @@ TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
   EXPECT_EQ(game.ReadSave("party002.dat"), ThreeMembers(1).bytes);
   EXPECT_EQ(game.ReadSave("party001.dat"), ThreeMembers(3).bytes);
   const std::vector<BoxSeen> seen = boxes.Take();
-  ASSERT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[3].text, Sjis(u8"[party003.dat]に書き込めませんでした."));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].text, Sjis(u8"[party003.dat]に書き込めませんでした."));
 }
 
 // The rows a player sees highlighted are the rows the next write goes to.

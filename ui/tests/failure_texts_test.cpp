@@ -122,12 +122,12 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
           break;
         case Step::kWriteExtended:
           SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
-          boxes.AnswerCommand(IDYES);  // the question comes before the open
+          // The file is opened as the write opens it before the question,
+          // which is never asked for a write that cannot go ahead.
           boxes.AnswerCommand(IDOK);
           ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
           break;
         case Step::kUndo:
-          boxes.AnswerCommand(IDYES);
           boxes.AnswerCommand(IDOK);
           SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
           // Kept, to be tried again once the player has mended the cause.
@@ -143,9 +143,10 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
     EXPECT_GT(file.refusals, 0);
     const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_FALSE(seen.empty());
-    // One message only: the reads that follow a failed write do not repeat it.
+    // One message only, and no question: the reads that follow a failed
+    // write do not repeat it.
     EXPECT_EQ(seen.back().text, Sjis(c.message));
-    EXPECT_EQ(seen.size(), c.step == Step::kWriteExtended || c.step == Step::kUndo ? 2u : 1u);
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(game.ReadSave("party002.dat"), c.step == Step::kUndo ? written : second.bytes);
     EXPECT_EQ(game.ReadSave("party001.dat"), first.bytes);
   }

@@ -104,7 +104,7 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
 
   OpenStatus Open(const char* name, OpenMode) override {
     auto it = nodes_.find(name);
-    if (it == nodes_.end() || it->second.folder) return OpenStatus::kFailed;
+    if (it == nodes_.end() || it->second.folder) return OpenStatus::kMissing;
     if (held_.count(name) != 0) return OpenStatus::kInUse;
     open_ = &it->second.bytes;
     at_ = 0;

@@ -155,7 +155,7 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
     changed[kAtMoney] ^= 0x01;
     game.WriteSave("party001.dat", changed);
 
-    boxes.AnswerCommand(IDYES);
+    // Found out before the question, which is never asked.
     boxes.AnswerCommand(IDOK);
     SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     // Both writes to party001.dat are gone; the one to party002.dat is next.
@@ -168,10 +168,10 @@ TEST(Undo, AFileChangedSinceIsRefusedWithItsOlderWrites) {
   EXPECT_EQ(game.ReadSave("party001.dat"), changed);
   EXPECT_EQ(game.ReadSave("party002.dat"), second);
   const std::vector<BoxSeen> seen = boxes.Take();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].text,
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
             Sjis(u8"[party001.dat]は書き込んだ後に変更されているため元に戻せません."));
-  EXPECT_EQ(seen[2].text.rfind(Sjis(u8"[party002.dat]の"), 0), 0u);
+  EXPECT_EQ(seen[1].text.rfind(Sjis(u8"[party002.dat]の"), 0), 0u);
 }
 
 TEST(Undo, AFileInUseKeepsItsWriteForLater) {
@@ -186,20 +186,24 @@ TEST(Undo, AFileInUseKeepsItsWriteForLater) {
       HANDLE held = CreateFileA(game.SavePath("party001.dat").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
-      boxes.AnswerCommand(IDYES);
+      // Found out before the question, which is never asked.
       boxes.AnswerCommand(IDOK);
       SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
       CloseHandle(held);
     }
     EXPECT_FALSE(UndoGreyed(window));
+    // The save could not be read back: no target, no number shown, not
+    // even the one written.
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "");
     boxes.AnswerCommand(IDYES);
     SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_TRUE(UndoGreyed(window));
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "");
   });
   EXPECT_EQ(game.ReadSave("party001.dat"), original);
   const std::vector<BoxSeen> seen = boxes.Take();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].text,
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
             Sjis(u8"[party001.dat]は他のプログラムが使用中のため元に戻せませんでした."
                  u8"ヴェルティカを終了してから、もう一度「元に戻す」を選んで下さい."));
 }

@@ -463,10 +463,9 @@ TEST_F(Startup, AJapaneseGameFolderIsFoundAndEdited) {
   WaitGone(box);
   // Answered once the editor handles messages again, after the write.
   SendWaiting(editor, WM_NULL, 0, 0);
+  // The character stays, and so does its name field with whatever lies
+  // behind the name.
   const std::int64_t at = layout::SlotAt(1);
-  const std::string name = Sjis(u8"ラッセ") + std::string(layout::kNameWidth, '\0');
-  expected[0].replace(static_cast<std::size_t>(at + layout::kAtName), layout::kNameWidth,
-                      name.substr(0, layout::kNameWidth));
   expected[0][at + layout::kAtClass] = 2;
   expected[0][at + layout::kAtLevel] = 77;
   expected[0][layout::kAtStage] = 5;

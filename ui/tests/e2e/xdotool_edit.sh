@@ -89,11 +89,11 @@ for n in 1 2 3; do party "$save/party00$n.dat" "$n"; done
 for n in 1 2 3; do cp "$save/party00$n.dat" "$work/expected$n.dat"; done
 cp "$save/party001.dat" "$work/original1.dat"
 # What party001.dat holds after the basic write (money 4321), and after the
-# member write on top: ラッセ's name as the write stores it, class 2, level
-# 77, and stage 5.
+# member write on top: class 2, level 77, and stage 5. ラッセ stays, and so
+# does the name field as the file had it.
 basic=(--money 4321)
 party "$work/basic1.dat" 1 "${basic[@]}"
-party "$work/extended1.dat" 1 "${basic[@]}" --member 1,3,2,1,77,4,3 --name 1 --stage 5
+party "$work/extended1.dat" 1 "${basic[@]}" --member 1,3,2,1,77,4,3 --stage 5
 
 # expect_file <n> <what>: waits until party00n.dat holds expectedn.dat, and
 # names every byte that differs when it does not.
