@@ -137,6 +137,27 @@ TEST(BasicPanel, TheKeysChooseTheTargetAsAClickDoes) {
   second.ExpectUnchangedElsewhere();
 }
 
+// Sums as players paste them: digit group marks, a yen sign in front,
+// full-width or not, and U+00A5, which code page 932 has no place for.
+TEST(BasicPanel, SumsWithGroupMarksOrAYenSignAreWrittenWhole) {
+  const wchar_t* const typed[] = {L"1,500", L"\uFF11\uFF0C\uFF15\uFF10\uFF10", L"\u00A51500",
+                                  L"\uFFE51,500", L"\\1,500"};
+  for (const wchar_t* text : typed) {
+    GameFolder game;
+    game.WriteSave("party001.dat", PartyBytes().Money(7).Search(3).Level(20).bytes);
+    Watched file(game, "party001.dat");
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetWindowTextW(GetDlgItem(window, IDC_EDIT_MONEY), text);
+      ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1500");
+    });
+    file.Set(kAtMoney, 1500 & 0xFF);
+    file.Set(kAtMoney + 1, 1500 >> 8);
+    file.ExpectUnchangedElsewhere();
+  }
+}
+
 TEST(BasicPanel, MoneySpinStepsByOneHundredWithinItsRange) {
   GameFolder game;
   WithEditor([&](HWND window, CSaveEditorDlg&) {
@@ -564,6 +585,46 @@ TEST(FileInUse, AMemberThatCannotBeReadNeverBecomesTheTarget) {
                                u8"ヴェルティカを終了してから、もう一度選んで下さい."));
   EXPECT_EQ(seen[1].text, Sjis(u8"メンバーを選んで下さい."));
   file.ExpectUnchangedElsewhere();
+}
+
+// The box about a save that cannot be read comes over a window that keeps
+// the rule already: no row highlighted, no panel showing numbers, neither
+// the save's before nor the one tried.
+TEST(FileInUse, TheBoxAboutAFailedReadComesOverAWindowWithoutATarget) {
+  GameFolder game;
+  game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+  game.WriteSave("party002.dat", ThreeMembers(2).bytes);
+  BoxAnswerer boxes;
+  struct Shown {
+    int saveRow = -2;
+    int memberRow = -2;
+    std::string money = "?";
+    std::string memberLevel = "?";
+    int character = -2;
+  } shown;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ASSERT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "40");
+    HeldOpen held(game.SavePath("party002.dat"));
+    boxes.SetPolicy([&](const BoxSeen&) {
+      shown.saveRow = static_cast<int>(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM,
+                                                           static_cast<WPARAM>(-1), LVNI_SELECTED));
+      shown.memberRow = static_cast<int>(SendDlgItemMessageA(
+          window, IDC_LIST_MEMBER, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      shown.money = GetText(window, IDC_EDIT_MONEY);
+      shown.memberLevel = GetText(window, IDC_EDIT_MEMBER_LEVEL);
+      shown.character = ComboSelection(window, IDC_COMBO_CHARACTER);
+      return IDOK;
+    });
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+  });
+  ASSERT_EQ(boxes.Take().size(), 1u);
+  EXPECT_EQ(shown.saveRow, -1);
+  EXPECT_EQ(shown.memberRow, -1);
+  EXPECT_EQ(shown.money, "");
+  EXPECT_EQ(shown.memberLevel, "");
+  EXPECT_EQ(shown.character, -1);
 }
 
 TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
