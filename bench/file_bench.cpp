@@ -283,8 +283,8 @@ int AllowedCharacter(int slot, int after) {
   Fail("no character row left for the slot");
 }
 
-// A member write of the slot with every combo selected; the rows shift
-// with first, so that two writes differ.
+// A member write with every combo selected and the given character; the
+// rows shift with first, so that two writes differ.
 MemberInput AllSelected(int first, int character) {
   MemberInput all;
   all.characterRow = character;
@@ -309,8 +309,8 @@ constexpr std::uint8_t kRowlessSkills[][kSkillFieldWidth] = {
 constexpr int kRowlessCount = sizeof kRowlessSkills / sizeof kRowlessSkills[0];
 
 // The file of the member benches: slots 0 and 1 held, slot 1's name field
-// the filler's bytes behind the character, not the table's name; with
-// rowless, slot 1's first skills are kRowlessSkills and the fifth a row.
+// the filler's bytes, not the table's name; with rowless, slot 1's first
+// skills are kRowlessSkills and the next one a row.
 std::vector<std::uint8_t> MemberFile(int slot, bool rowless) {
   PartyBytes party(kBenchFileSize, 7);
   party.Stage(2).Member(0, static_cast<std::uint8_t>(AllowedCharacter(0, -1)));
