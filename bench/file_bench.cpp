@@ -1,7 +1,9 @@
 // file_bench: the catalogue build against the cheapest possible read of the
 // same files, the bytes each write operation puts into a party file, and the
 // bytes an undo of a write puts back. It times and counts; save_test checks
-// that each write and undo touches exactly its fields.
+// that each write and undo touches exactly its fields. One check is its own:
+// a member whose skills have no row, written with only a new level, keeps
+// every other byte (it fails loudly otherwise).
 //
 //   file_bench [--runs N] [--target-ms T] [--quick]
 //                                    both measurements: N runs (15) of
@@ -9,6 +11,7 @@
 //   file_bench --trace N             one catalogue build and one floor loop
 //                                    over N files between getppid() marks,
 //                                    for counting system calls with strace
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -248,13 +251,6 @@ std::vector<Field> KnownFields(int slot) {
   return fields;
 }
 
-class YesDialog final : public MemberWriteDialog {
- public:
-  void ShowRefusal(const char*) override {}
-  void ShowLimited(std::int32_t, std::int32_t, std::int32_t) override {}
-  bool Confirm(const char*) override { return true; }
-};
-
 std::size_t TotalBytes(const CountingFile& counting) {
   std::size_t total = 0;
   for (const auto& w : counting.writes()) total += w.size;
@@ -266,7 +262,7 @@ std::size_t TotalBytes(const CountingFile& counting) {
 std::size_t PrintWrites(const char* operation, const CountingFile& counting,
                         const std::vector<Field>& fields) {
   const std::size_t total = TotalBytes(counting);
-  std::printf("%-32s %3zu bytes in %2zu writes, %d open\n", operation, total,
+  std::printf("%-40s %3zu bytes in %2zu writes, %d open\n", operation, total,
               counting.writes().size(), counting.opens());
   for (const auto& w : counting.writes()) {
     const Field* match = nullptr;
@@ -279,12 +275,19 @@ std::size_t PrintWrites(const char* operation, const CountingFile& counting,
   return total;
 }
 
-// A member write of the slot with every combo selected; the rows shift
-// with first, so that two writes differ.
-MemberInput AllSelected(int slot, int first) {
+// The first character row after `after` that the slot may hold.
+int AllowedCharacter(int slot, int after) {
+  for (int row = after + 1; kCharacterNames.HasRow(row); ++row) {
+    if (IsCharacterAllowed(row, slot)) return row;
+  }
+  Fail("no character row left for the slot");
+}
+
+// A member write with every combo selected and the given character; the
+// rows shift with first, so that two writes differ.
+MemberInput AllSelected(int first, int character) {
   MemberInput all;
-  all.characterRow = 0;
-  while (!IsCharacterAllowed(all.characterRow, slot)) ++all.characterRow;
+  all.characterRow = character;
   all.classRow = first + 2;
   all.attributeRow = first + 1;
   all.levelText = first == 0 ? "50" : "70";
@@ -294,11 +297,74 @@ MemberInput AllSelected(int slot, int first) {
   return all;
 }
 
+std::int64_t SkillOffset(int slot, int k) {
+  return kMemberSlotOffsets[slot] + kMemberFieldOffsets[kFieldFirstSkill] + kSkillFieldWidth * k;
+}
+
+// Skills whose stored bytes are no row of the skill table: a value past
+// the rows, upper bytes beside a row, the no-skill row's own number, and
+// the no-skill byte without its upper bytes.
+constexpr std::uint8_t kRowlessSkills[][kSkillFieldWidth] = {
+    {200, 0, 0, 0}, {5, 1, 0, 0}, {83, 0, 0, 0}, {0xFF, 0, 0, 0}};
+constexpr int kRowlessCount = sizeof kRowlessSkills / sizeof kRowlessSkills[0];
+
+// The file of the member benches: slots 0 and 1 held, slot 1's name field
+// the filler's bytes, not the table's name; with rowless, slot 1's first
+// skills are kRowlessSkills and the next one a row.
+std::vector<std::uint8_t> MemberFile(int slot, bool rowless) {
+  PartyBytes party(kBenchFileSize, 7);
+  party.Stage(2).Member(0, static_cast<std::uint8_t>(AllowedCharacter(0, -1)));
+  party.Member(slot, static_cast<std::uint8_t>(AllowedCharacter(slot, -1)), 1, 2, 10, 5, 4);
+  if (rowless) {
+    for (int k = 0; k < kRowlessCount; ++k) {
+      for (int b = 0; b < kSkillFieldWidth; ++b) {
+        party.bytes[SkillOffset(slot, k) + b] = kRowlessSkills[k][b];
+      }
+    }
+    party.Skill(slot, kRowlessCount, 12);
+  }
+  return party.bytes;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) Fail("cannot read a party file back");
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// The extended panel as the editor shows a held member: each combo on the
+// row its stored bytes are, or on none; the numbers as stored.
+struct ShownMember {
+  explicit ShownMember(const MemberRecord& m) {
+    input.characterRow = CharacterRowForValue(m.character);
+    input.classRow = ClassRowForValue(m.classIndex);
+    input.attributeRow = AttributeRowForValue(m.attribute);
+    level = std::to_string(m.level);
+    movement = std::to_string(m.movement);
+    jump = std::to_string(m.jump);
+    for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = SkillRowOf(m, k);
+    input.levelText = level.c_str();
+    input.movementText = movement.c_str();
+    input.jumpText = jump.c_str();
+  }
+  ShownMember(const ShownMember&) = delete;
+  ShownMember& operator=(const ShownMember&) = delete;
+
+  MemberInput input;
+  std::string level, movement, jump;
+};
+
 // One party file in a folder of its own, read and written through a
 // counting file; the member writes go to slot 1.
 struct CountedSave {
-  CountedSave(const fs::path& root, const char* leaf)
-      : folder(root, leaf, 1), name(folder.names()[0]) {}
+  CountedSave(const fs::path& root, const char* leaf, bool rowless = false)
+      : folder(root, leaf, 1), name(folder.names()[0]) {
+    if (!WriteBytes(name, MemberFile(kSlot, rowless))) Fail("cannot write the member file");
+  }
 
   static constexpr int kSlot = 1;
   PartyFolder folder;
@@ -308,6 +374,13 @@ struct CountedSave {
   PlatformDirectoryLister lister;
   std::vector<Field> fields = KnownFields(kSlot);
 };
+
+// The member held as the panel shows it, read through the real file.
+void ReadHeld(CountedSave& save, Roster& roster) {
+  if (ReadMember(save.real, save.name.c_str(), CountedSave::kSlot, roster) != Outcome::kDone) {
+    Fail("the member could not be read");
+  }
+}
 
 void WriteBench(const fs::path& root) {
   std::printf("== bytes written per operation, counted at the file seam (%s)\n", kPlatformName);
@@ -325,7 +398,7 @@ void WriteBench(const fs::path& root) {
   SaveCatalogue catalogue;
   counting.Reset();
   if (BuildCatalogue(counting, save.lister, catalogue) != 1) Fail("the write folder has no save");
-  std::printf("%-32s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
+  std::printf("%-40s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
               TotalBytes(counting), counting.writes().size(), counting.opens(),
               static_cast<long long>(counting.bytesRead()));
 
@@ -336,27 +409,99 @@ void WriteBench(const fs::path& root) {
   const std::size_t stage =
       run("WriteStage", [&] { return WriteStage(counting, catalogue, 0, 3); });
 
-  YesDialog dialog;
   Roster roster;
-  const MemberInput all = AllSelected(slot, 0);
+  ReadHeld(save, roster);
+  // A new character brings its name field; the same one leaves it.
+  int character = AllowedCharacter(slot, roster.members[slot].character);
+  const MemberInput all = AllSelected(0, character);
   const std::size_t member = run("WriteMember, all selected", [&] {
-    return WriteMember(counting, name.c_str(), slot, all, dialog, roster);
+    return WriteMember(counting, name.c_str(), slot, all, roster);
   });
+  const std::size_t same = run("WriteMember, all selected, same character", [&] {
+    return WriteMember(counting, name.c_str(), slot, AllSelected(1, character), roster);
+  });
+  character = AllowedCharacter(slot, character);
+  MemberInput withStage = AllSelected(0, character);
+  withStage.stageRow = 4;
+  const std::size_t memberStage = run("WriteMember, all selected, with stage", [&] {
+    return WriteMember(counting, name.c_str(), slot, withStage, roster);
+  });
+  const int memberStageOpens = counting.opens();
   MemberInput none;
   none.levelText = "60";
   none.movementText = "6";
   none.jumpText = "3";
   const std::size_t bare = run("WriteMember, no selections", [&] {
-    return WriteMember(counting, name.c_str(), slot, none, dialog, roster);
+    return WriteMember(counting, name.c_str(), slot, none, roster);
   });
-  std::printf("%s: bytes per write: basic %zu, stage %zu, member %zu (no selections %zu)\n",
-              kPlatformName, basic, stage, member, bare);
+  std::printf(
+      "%s: bytes per write: basic %zu, stage %zu, member %zu (same character %zu, no selections "
+      "%zu), member+stage %zu in %d open\n",
+      kPlatformName, basic, stage, member, same, bare, memberStage, memberStageOpens);
+}
+
+// A member whose first skills are no row, written as the panel shows it
+// with only a new level typed: the write must leave those skills' bytes,
+// and every byte but the level's, as they were.
+void RowlessBench(const fs::path& root) {
+  std::printf("== a member whose skills have no row, only the level typed (%s)\n", kPlatformName);
+  CountedSave save(root, "rowless", true);
+  const int slot = CountedSave::kSlot;
+  Roster roster;
+  ReadHeld(save, roster);
+  ShownMember shown(roster.members[slot]);
+  for (int k = 0; k < kRowlessCount; ++k) {
+    if (shown.input.skillRows[k] != -1) Fail("a skill without a row shows a row");
+  }
+  if (shown.input.skillRows[kRowlessCount] == -1) Fail("a skill with a row shows none");
+  shown.level = "60";
+  shown.input.levelText = shown.level.c_str();
+
+  const std::vector<std::uint8_t> before = FileBytes(save.name);
+  save.counting.Reset();
+  if (WriteMember(save.counting, save.name.c_str(), slot, shown.input, roster) != Outcome::kDone) {
+    Fail("the member write did not reach the file");
+  }
+  char label[64];
+  std::snprintf(label, sizeof label, "WriteMember, %d skills without a row", kRowlessCount);
+  const std::size_t total = PrintWrites(label, save.counting, save.fields);
+
+  std::size_t rowlessWritten = 0;
+  for (const auto& w : save.counting.writes()) {
+    for (int k = 0; k < kRowlessCount; ++k) {
+      const std::int64_t at = SkillOffset(slot, k);
+      const std::int64_t from = std::max<std::int64_t>(at, w.offset);
+      const std::int64_t to = std::min<std::int64_t>(at + kSkillFieldWidth, w.offset + w.size);
+      if (to > from) rowlessWritten += static_cast<std::size_t>(to - from);
+    }
+  }
+  const std::vector<std::uint8_t> after = FileBytes(save.name);
+  if (after.size() != before.size()) Fail("the member write changed the file's length");
+  for (int k = 0; k < kRowlessCount; ++k) {
+    if (std::memcmp(&after[SkillOffset(slot, k)], kRowlessSkills[k], kSkillFieldWidth) != 0) {
+      Fail("the member write changed the bytes of a skill without a row");
+    }
+  }
+  const std::int64_t levelAt = kMemberSlotOffsets[slot] + kMemberFieldOffsets[kFieldLevel];
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ++changed;
+    if (static_cast<std::int64_t>(i) != levelAt) Fail("the member write changed a byte not typed");
+  }
+  if (after[levelAt] != 60) Fail("the member write did not store the level");
+  std::printf(
+      "%s: bytes per write: member with %d skills without a row %zu, of those skills' %d bytes "
+      "%zu written, %zu byte of the file changed (the level); their bytes are unchanged\n",
+      kPlatformName, kRowlessCount, total, kRowlessCount * kSkillFieldWidth, rowlessWritten,
+      changed);
 }
 
 // One write as the window makes it, through a recording file, then its
 // undo through the same file.
 struct UndoCount {
   std::size_t write = 0;
+  int writeOpens = 0;
   std::size_t undo = 0;
 };
 
@@ -376,6 +521,7 @@ UndoCount UndoBench(const char* operation, WriteKind kind, int slot, CountedSave
   WriteRecord record;
   if (!recorder.Finish(record) || wrote != Outcome::kDone) Fail("a write did not reach the file");
   count.write = TotalBytes(counting);
+  count.writeOpens = counting.opens();
 
   counting.Reset();
   if (UndoWrite(recorder, record) != Outcome::kDone) Fail("an undo did not reach the file");
@@ -398,20 +544,16 @@ void UndoBenchAll(const fs::path& root) {
         return WriteBasicData(file, name.c_str(), BasicTexts{"7", "4321", "33"}, data);
       });
 
-  SaveCatalogue catalogue;
-  if (BuildCatalogue(save.counting, save.lister, catalogue) != 1) {
-    Fail("the undo folder has no save");
-  }
-  const MemberInput all = AllSelected(slot, 1);
-  YesDialog dialog;
   Roster roster;
-  const UndoCount member =
-      UndoBench("WriteMember+WriteStage", WriteKind::kMember, slot, save, [&](FileAccess& file) {
-        const Outcome wrote = WriteMember(file, name.c_str(), slot, all, dialog, roster);
-        return wrote == Outcome::kDone ? WriteStage(file, catalogue, 0, 5) : wrote;
-      });
-  std::printf("%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu)\n",
-              kPlatformName, basic.undo, basic.write, member.undo, member.write);
+  ReadHeld(save, roster);
+  MemberInput all = AllSelected(1, AllowedCharacter(slot, roster.members[slot].character));
+  all.stageRow = 5;
+  const UndoCount member = UndoBench(
+      "WriteMember with stage", WriteKind::kMember, slot, save,
+      [&](FileAccess& file) { return WriteMember(file, name.c_str(), slot, all, roster); });
+  std::printf(
+      "%s: bytes per undo: basic %zu (write %zu), member+stage %zu (write %zu in %d open)\n",
+      kPlatformName, basic.undo, basic.write, member.undo, member.write, member.writeOpens);
 }
 
 fs::path MakeRoot() {
@@ -461,6 +603,7 @@ int main(int argc, char** argv) {
   const fs::path root = MakeRoot();
   CatalogueBench(root, runs, target);
   WriteBench(root);
+  RowlessBench(root);
   UndoBenchAll(root);
   fs::remove_all(root);
   std::fflush(stdout);
