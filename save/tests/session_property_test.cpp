@@ -2,7 +2,9 @@
 // save folder, random operations with random inputs through the real CFile
 // (now and then wrapped in a ProbeFile that records the accesses and injects
 // a fault), and after every step a comparison with a small model of the bytes
-// each file must hold and of the values the editor must hold.
+// each file must hold and of the values the editor must hold. Of a skill the
+// model keeps all four bytes as they are and decides no row for them; it
+// knows only how a skill row picked for a write is stored.
 //
 // The normal run uses the fixed seeds 1 to 20, 200 steps each (50 in the
 // Windows build, where Wine makes every open slow). More:
@@ -38,7 +40,6 @@
 #include "testsupport/expected_names.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/reference.h"
-#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 
 #ifdef _WIN32
@@ -78,6 +79,8 @@ const char* OutcomeName(Outcome outcome) {
       return "kReadOnly";
     case Outcome::kAccessDenied:
       return "kAccessDenied";
+    case Outcome::kMissing:
+      return "kMissing";
     case Outcome::kOpenFailed:
       return "kOpenFailed";
     case Outcome::kTooShort:
@@ -156,6 +159,7 @@ struct Entry {
 struct Faults {
   bool wrapped = false;
   bool refuseWrite = false;
+  bool failOpen = false;
   bool failLength = false;
   int failSeekAt = 0;
   int failReadAt = 0;
@@ -165,6 +169,7 @@ struct Faults {
     if (!wrapped) return "CFile";
     std::string out = "ProbeFile";
     if (refuseWrite) out += " refusing write modes";
+    if (failOpen) out += " failing every open";
     if (failLength) out += " failing Length";
     if (failSeekAt > 0) out += " failing seek #" + std::to_string(failSeekAt);
     if (failReadAt > 0) out += " failing read #" + std::to_string(failReadAt);
@@ -193,12 +198,17 @@ class ModelRun {
       return Outcome::kOpenFailed;
     }
     opens.push_back(mode);
-    if (faults_.refuseWrite && mode != OpenMode::kRead) return Outcome::kOpenFailed;
+    if (faults_.failOpen || (faults_.refuseWrite && mode != OpenMode::kRead)) {
+      return Outcome::kOpenFailed;
+    }
+    // A name in a folder that is not there: not known to be missing.
+    if (name.find('/') != std::string::npos) return Outcome::kOpenFailed;
     int found = -1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].name == name) found = static_cast<int>(i);
     }
-    if (found < 0 || entries_[found].folder) return Outcome::kOpenFailed;
+    // Not in the folder, or a folder in its place.
+    if (found < 0 || entries_[found].folder) return Outcome::kMissing;
     if (found == held_) return Outcome::kInUse;
     if (faults_.failLength) return Outcome::kIoFailed;
     if (entries_[found].bytes.size() < kLayoutSize) return Outcome::kTooShort;
@@ -290,6 +300,12 @@ std::string HeldDiff(const HeldState& actual, const HeldState& expected) {
       if (a.skills[k] != e.skills[k]) {
         out << "  skills[" << s << "][" << k << "]: " << +a.skills[k] << ", expected "
             << +e.skills[k] << '\n';
+      }
+      for (int b = 0; b < 3; ++b) {
+        if (a.skillUpper[k][b] != e.skillUpper[k][b]) {
+          out << "  skillUpper[" << s << "][" << k << "][" << b << "]: " << +a.skillUpper[k][b]
+              << ", expected " << +e.skillUpper[k][b] << '\n';
+        }
       }
     }
   }
@@ -397,8 +413,12 @@ class Session {
                              : roll < 9 ? 83
                                         : random_.Between(84, 254);
         Set(bytes, SkillAt(s, k), skill);
-        if (skill == 255 && random_.Chance(70)) {
-          for (int b = 1; b < 4; ++b) Set(bytes, SkillAt(s, k) + b, 255);
+        // The bytes above: a skill's, no skill's, or anything (the filler).
+        const int upper = random_.Below(10);
+        for (int b = 1; b < 4; ++b) {
+          if (upper < 4) Set(bytes, SkillAt(s, k) + b, 0);
+          if (upper >= 4 && upper < 7) Set(bytes, SkillAt(s, k) + b, 255);
+          if (upper == 7 && b == 1) Set(bytes, SkillAt(s, k) + b, skill == 255 ? 0 : 1);
         }
       }
     }
@@ -444,6 +464,9 @@ class Session {
       member.movement = random_.Byte();
       member.jump = random_.Byte();
       for (std::uint8_t& skill : member.skills) skill = random_.Byte();
+      for (auto& upper : member.skillUpper) {
+        for (std::uint8_t& byte : upper) byte = random_.Byte();
+      }
     }
     expected_ = std::make_unique<HeldState>(*actual_);
   }
@@ -494,21 +517,25 @@ class Session {
     Faults faults;
     if (random_.Chance(50)) return faults;
     faults.wrapped = true;
-    switch (random_.Below(10)) {
+    switch (random_.Below(11)) {
       case 0:
         faults.refuseWrite = true;
+        break;
+      case 10:
+        faults.failOpen = true;
         break;
       case 1:
         faults.failLength = true;
         break;
       case 2:
-        faults.failSeekAt = random_.Between(1, 16);
+        faults.failSeekAt = random_.Between(1, 17);
         break;
       case 3:
         faults.failReadAt = random_.Between(1, 15);
         break;
       case 4:
-        faults.failWriteAt = random_.Between(1, 12);
+        // Up to the stage, the 16th write of a member write.
+        faults.failWriteAt = random_.Between(1, 17);
         break;
       default:
         break;
@@ -567,8 +594,10 @@ class Session {
   std::string RandomFileName() {
     const int count = expected_->catalogue.count;
     const int roll = random_.Below(100);
-    if (count > 0 && roll < 88) return expected_->catalogue.fileNames[random_.Below(count)];
-    if (roll < 96) return missing_;
+    if (count > 0 && roll < 86) return expected_->catalogue.fileNames[random_.Below(count)];
+    if (roll < 93) return missing_;
+    // In a folder that is not there, as a disk taken out leaves it.
+    if (roll < 97) return "gone/" + missing_;
     return "";
   }
 
@@ -611,6 +640,7 @@ class Session {
     const Faults faults = RandomFaults();
     ProbeFile probe(cfile_);
     probe.refuseWrite = faults.refuseWrite;
+    probe.failOpen = faults.failOpen;
     probe.failLength = faults.failLength;
     probe.failSeekAt = faults.failSeekAt;
     probe.failReadAt = faults.failReadAt;
@@ -725,44 +755,23 @@ class Session {
     input.jumpText = jump.c_str();
     for (int& row : input.skillRows) {
       const int roll = random_.Below(100);
-      row = roll < 10   ? -1
-            : roll < 20 ? 83
-            : roll < 25 ? random_.Between(84, 100)
+      row = roll < 20   ? -1
+            : roll < 30 ? 83
+            : roll < 35 ? random_.Between(84, 100)
                         : random_.Below(83);
     }
-    ScriptedDialog dialog;
-    dialog.answer = random_.Chance(75);
+    input.stageRow = random_.Chance(30) ? -1 : random_.Between(0, 26);
 
     what << '(' << Quote(name) << ", slot " << slot << ", character " << input.characterRow
          << ", class " << input.classRow << ", attribute " << input.attributeRow << ", level "
          << Quote(level) << ", movement " << Quote(movement) << ", jump " << Quote(jump)
          << ", skills";
     for (int row : input.skillRows) what << ' ' << row;
-    what << ", answer " << (dialog.answer ? "Yes" : "No") << ") via " << faults.Describe();
+    what << ", stage " << input.stageRow << ") via " << faults.Describe();
     trace_.push_back(what.str());
 
-    actual = WriteMember(file, name.c_str(), slot, input, dialog, actual_->roster);
-    ModelDialog expectedDialog;
-    expected = ModelWriteMember(model, name, slot, input, dialog.answer, expectedDialog);
-    if (dialog.calls != expectedDialog.calls) {
-      problems_ << "  dialog calls " << Quote(dialog.calls) << ", expected "
-                << Quote(expectedDialog.calls) << '\n';
-    }
-    if (expectedDialog.calls == "R" && dialog.refusal != expectedDialog.refusal) {
-      problems_ << "  refusal " << Quote(dialog.refusal) << ", expected "
-                << Quote(expectedDialog.refusal) << '\n';
-    }
-    if (expectedDialog.calls == "LC") {
-      if (dialog.level != expectedDialog.level || dialog.movement != expectedDialog.movement ||
-          dialog.jump != expectedDialog.jump) {
-        problems_ << "  shown " << dialog.level << '/' << dialog.movement << '/' << dialog.jump
-                  << ", expected " << expectedDialog.level << '/' << expectedDialog.movement << '/'
-                  << expectedDialog.jump << '\n';
-      }
-      if (dialog.question != Sjis(shown::kWriteQuestion)) {
-        problems_ << "  question " << Quote(dialog.question) << '\n';
-      }
-    }
+    actual = WriteMember(file, name.c_str(), slot, input, actual_->roster);
+    expected = ModelWriteMember(model, name, slot, input);
   }
 
   // After every step: the file object is closed, the accesses are the
@@ -936,37 +945,41 @@ class Session {
       if (!model.Read(SlotAt(slot) + offsets[f], 1, byte)) return Outcome::kIoFailed;
       *fields[f] = byte[0];
     }
-    // Of a skill only its lowest byte is read.
+    // All four bytes of a skill, as they are: the model decides no row.
     for (int k = 0; k < 8; ++k) {
-      if (!model.Read(SkillAt(slot, k), 1, byte)) return Outcome::kIoFailed;
+      if (!model.Read(SkillAt(slot, k), kSkillWidth, byte)) return Outcome::kIoFailed;
       read.skills[k] = byte[0];
+      for (int b = 1; b < kSkillWidth; ++b) read.skillUpper[k][b - 1] = byte[b];
     }
     SetRow(read.name, CharacterName(read.character));
     expected_->roster.members[slot] = read;
     return Outcome::kDone;
   }
 
-  struct ModelDialog {
-    std::string calls;
-    std::string refusal;
-    std::int32_t level = -1;
-    std::int32_t movement = -1;
-    std::int32_t jump = -1;
-  };
+  // The four bytes a skill row is stored as, from the layout's own account:
+  // a 32-bit little-endian value, the row for rows 0 to 82, and -1 for the
+  // no-skill row 83, the last of the 84. Any other row is none, and the skill
+  // keeps its bytes.
+  static bool SkillRowBytes(int row, Bytes& bytes) {
+    if (row < 0 || row > 83) return false;
+    bytes = row == 83 ? Bytes{255, 255, 255, 255} : Bytes{static_cast<std::uint8_t>(row), 0, 0, 0};
+    return true;
+  }
 
   Outcome ModelWriteMember(ModelRun& model, const std::string& name, int slot,
-                           const MemberInput& input, bool answer, ModelDialog& dialog) {
+                           const MemberInput& input) {
     if (slot < 0 || slot > 8) return Outcome::kNoSelection;
     const int character = input.characterRow;
     const bool hasCharacter = character >= 0 && character < 32;
     const bool hasClass = input.classRow >= 0 && input.classRow < 7;
     const bool hasAttribute = input.attributeRow >= 0 && input.attributeRow < 6;
-    if (hasCharacter && !ref::CharacterAllowed(character, slot)) {
-      dialog.calls = "R";
-      dialog.refusal = "[" + CharacterName(character) + Sjis(shown::kNotACharacter);
-      return Outcome::kRefused;
-    }
-    MemberRecord w = expected_->roster.members[slot];
+    const bool hasStage = input.stageRow >= 0 && input.stageRow < 26;
+    // Refused before anything is opened; the refusal's text is the session's.
+    if (hasCharacter && !ref::CharacterAllowed(character, slot)) return Outcome::kRefused;
+    const MemberRecord& held = expected_->roster.members[slot];
+    // The name field goes only with a character other than the one held.
+    const bool newName = hasCharacter && character != held.character;
+    MemberRecord w = held;
     if (hasCharacter) {
       w.character = static_cast<std::uint8_t>(character);
       SetRow(w.name, CharacterName(character));
@@ -976,31 +989,34 @@ class Session {
     w.level = static_cast<std::uint8_t>(ref::Typed(input.levelText, w.level, 1, 99));
     w.movement = static_cast<std::uint8_t>(ref::Typed(input.movementText, w.movement, 3, 9));
     w.jump = static_cast<std::uint8_t>(ref::Typed(input.jumpText, w.jump, 2, 8));
-    for (int k = 0; k < 8; ++k) w.skills[k] = ref::SkillValue(input.skillRows[k]);
-    dialog.calls = "LC";
-    dialog.level = w.level;
-    dialog.movement = w.movement;
-    dialog.jump = w.jump;
-    if (!answer) return Outcome::kDeclined;
+    Bytes skills[8];
+    bool hasSkill[8] = {};
+    for (int k = 0; k < 8; ++k) {
+      hasSkill[k] = SkillRowBytes(input.skillRows[k], skills[k]);
+      if (!hasSkill[k]) continue;
+      w.skills[k] = skills[k][0];
+      for (int b = 1; b < kSkillWidth; ++b) w.skillUpper[k][b - 1] = skills[k][b];
+    }
 
+    // One open for the member and its stage.
     const Outcome opened = model.Open(name, OpenMode::kWrite);
     if (opened != Outcome::kDone) return opened;
     const std::int64_t o = SlotAt(slot);
     Bytes nameField(16, 0);
     const std::string text = CharacterName(w.character);
     std::copy(text.begin(), text.end(), nameField.begin());
-    bool ok = (!hasCharacter || (model.Write(o + kAtCharacter, {w.character}) &&
-                                 model.Write(o + kAtName, nameField))) &&
+    bool ok = (!hasCharacter || model.Write(o + kAtCharacter, {w.character})) &&
+              (!newName || model.Write(o + kAtName, nameField)) &&
               (!hasClass || model.Write(o + kAtClass, {w.classIndex})) &&
               (!hasAttribute || model.Write(o + kAtAttribute, {w.attribute})) &&
               model.Write(o + kAtLevel, {w.level}) && model.Write(o + kAtMovement, {w.movement}) &&
               model.Write(o + kAtJump, {w.jump});
     for (int k = 0; ok && k < 8; ++k) {
-      // 32-bit little-endian: a row r as r,0,0,0; no skill as -1.
-      const std::uint8_t fill = w.skills[k] == 255 ? 255 : 0;
-      ok = model.Write(SkillAt(slot, k), {w.skills[k], fill, fill, fill});
+      if (hasSkill[k]) ok = model.Write(SkillAt(slot, k), skills[k]);
     }
+    if (ok && hasStage) ok = model.Write(kAtStage, {static_cast<std::uint8_t>(input.stageRow)});
     if (!ok) return Outcome::kIoFailed;
+    // The stage is learnt from the reads after the write: the catalogue stays.
     expected_->roster.members[slot] = w;
     return Outcome::kDone;
   }
@@ -1046,8 +1062,8 @@ TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions)
   // The fixed run must reach every outcome of every operation, or the
   // sessions would pass while testing less than they claim.
   if (sessions * steps < kDefaultSessions * kDefaultSteps) return;
-  const Outcome fileOutcomes[] = {Outcome::kDone, Outcome::kInUse, Outcome::kOpenFailed,
-                                  Outcome::kTooShort, Outcome::kIoFailed};
+  const Outcome fileOutcomes[] = {Outcome::kDone,       Outcome::kInUse,    Outcome::kMissing,
+                                  Outcome::kOpenFailed, Outcome::kTooShort, Outcome::kIoFailed};
   for (int op = 1; op < kOpCount; ++op) {
     for (Outcome outcome : fileOutcomes) {
       EXPECT_TRUE(seen.count({static_cast<Op>(op), outcome}))
@@ -1059,7 +1075,6 @@ TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions)
         << kOpNames[static_cast<int>(op)] << " never gave kNoSelection";
   }
   EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kRefused}));
-  EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kDeclined}));
 }
 
 }  // namespace
