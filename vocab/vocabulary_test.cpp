@@ -174,8 +174,11 @@ TEST(VocabularyMappingTest, RowForStoredValue) {
       {"skill", SkillRowForValue, 43, 43},
       {"skill", SkillRowForValue, 44, 44},
       {"skill", SkillRowForValue, 82, 82},
-      {"skill", SkillRowForValue, 83, kSkillNoneRow},
+      // The no-skill row is the table's row 83, yet a stored 83 is no value
+      // the editor writes: shown as that row, it would be rewritten as 255.
+      {"skill", SkillRowForValue, 83, -1},
       {"skill", SkillRowForValue, 84, -1},
+      {"skill", SkillRowForValue, 200, -1},
       {"skill", SkillRowForValue, 254, -1},
       {"skill", SkillRowForValue, kSkillNone, kSkillNoneRow},
   };
@@ -212,6 +215,27 @@ TEST(VocabularyMappingTest, EveryRowSurvivesAWriteAndARead) {
   }
   for (int row = 0; row < kSkillNames.count(); ++row) {
     EXPECT_EQ(SkillRowForValue(SkillValueForRow(row)), row) << "skill row " << row;
+  }
+}
+
+// And the other way: a stored value shown as a row is the value that row
+// stores, so that a write of what is shown changes nothing.
+TEST(VocabularyMappingTest, EveryValueShownAsARowIsThatRowsValue) {
+  for (int value = 0; value <= 255; ++value) {
+    const std::uint8_t stored = static_cast<std::uint8_t>(value);
+    const int skill = SkillRowForValue(stored);
+    if (skill >= 0) {
+      EXPECT_EQ(int{SkillValueForRow(skill)}, value) << "skill value " << value;
+    }
+    const int attribute = AttributeRowForValue(stored);
+    if (attribute >= 0) {
+      EXPECT_EQ(int{AttributeValueForRow(attribute)}, value) << "attribute value " << value;
+    }
+    // The other tables store the row itself.
+    for (const int row :
+         {CharacterRowForValue(stored), ClassRowForValue(stored), StageRowForValue(stored)}) {
+      EXPECT_TRUE(row == -1 || row == value) << "value " << value << ", row " << row;
+    }
   }
 }
 

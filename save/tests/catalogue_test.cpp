@@ -117,7 +117,7 @@ TEST_F(CatalogueTest, UnreadableEntriesGetNoName) {
 
   EXPECT_EQ(ReadStage(file_, *catalogue_, 0), Outcome::kDone);
   EXPECT_EQ(catalogue_->currentStage, 26);
-  EXPECT_EQ(ReadStage(file_, *catalogue_, 2), Outcome::kOpenFailed);
+  EXPECT_EQ(ReadStage(file_, *catalogue_, 2), Outcome::kMissing);  // a folder
   EXPECT_EQ(ReadStage(file_, *catalogue_, 3), Outcome::kTooShort);
   EXPECT_EQ(catalogue_->currentStage, 26);
 }

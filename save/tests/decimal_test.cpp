@@ -103,6 +103,76 @@ TEST(ParseDecimalTest, ReadsFullWidthDigitsAndMinus) {
   for (const ParseCase& c : cases) Check(c);
 }
 
+// Sums as players paste them: a comma or a full-width comma (81 43) between
+// two digits is a digit group mark, and one leading yen sign, 5C (shown as ¥
+// on a Japanese system) or the full-width ￥ (81 8F), is passed over. Any
+// other character after the digits still ends the number. The reference
+// conversion (testsupport/reference.h) does not know these yet: only the
+// core is checked here.
+TEST(ParseDecimalTest, PassesOverDigitGroupMarksAndALeadingYenSign) {
+  const ParseCase cases[] = {
+      {"1,500", true, 1500},
+      {"\x82\x50\x81\x43\x82\x54\x82\x4F\x82\x4F", true, 1500},  // １，５００
+      {"\x5C"
+       "1500",
+       true, 1500},  // ¥1500
+      {"\x81\x8F"
+       "1,500",
+       true, 1500},                                                      // ￥1,500
+      {"\x81\x8F\x82\x50\x81\x43\x82\x54\x82\x4F\x82\x4F", true, 1500},  // ￥１，５００
+      {"1\x81\x43"
+       "500",
+       true, 1500},  // a full-width comma between ASCII digits
+      {"１,５００", true, 1500},
+      {"1,5,0,0", true, 1500},
+      {"12,34", true, 1234},  // no rule on the group's width
+      {"2,147,483,648", true, INT32_MAX},
+      {"-1,500", true, -1500},
+      {"\x5C"
+       "-1,500",
+       true, -1500},
+      {"  \x5C"
+       "7",
+       true, 7},
+      // A mark that has no digit on both sides ends the number.
+      {"1,,500", true, 1},
+      {"1,", true, 1},
+      {"1\x81\x43", true, 1},
+      {"1, 500", true, 1},
+      {",500", false, kUntouched},
+      {"\x81\x43"
+       "500",
+       false, kUntouched},
+      {"-,5", false, kUntouched},
+      // Other marks are no group marks.
+      {"1.500", true, 1},
+      {"1 500", true, 1},
+      {"1\x81\x44"
+       "500",
+       true, 1},  // ．
+      // One yen sign, before the sign and the digits only.
+      {"\x5C", false, kUntouched},
+      {"\x5C\x5C"
+       "1",
+       false, kUntouched},
+      {"\x5C\x81\x8F"
+       "1",
+       false, kUntouched},
+      {"1\x5C", true, 1},
+      {"-\x5C"
+       "1",
+       false, kUntouched},
+      {"\x81\x8E"
+       "1",
+       false, kUntouched},  // the byte beside ￥'s is no yen sign
+  };
+  for (const ParseCase& c : cases) {
+    std::int32_t target = kUntouched;
+    EXPECT_EQ(ParseDecimal(c.text, target), c.converts) << '"' << c.text << '"';
+    EXPECT_EQ(target, c.value) << '"' << c.text << '"';
+  }
+}
+
 TEST(ParseDecimalTest, StopsAtTheTerminatingZero) {
   const char text[] = {'1', '2', '\0', '3', '4'};
   std::int32_t target = kUntouched;

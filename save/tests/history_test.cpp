@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "save/basic_data.h"
@@ -41,9 +43,8 @@ class HistoryTest : public ::testing::Test {
     return record;
   }
 
-  // A member write of slot 0 and a stage write, as one record.
-  WriteRecord MemberWrite() {
-    recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, Shown());
+  // What the member write of slot 0 and its stage is given.
+  static MemberInput MemberAndStage() {
     MemberInput input;
     input.characterRow = 6;
     input.classRow = 2;
@@ -52,8 +53,15 @@ class HistoryTest : public ::testing::Test {
     input.movementText = "4";
     input.jumpText = "5";
     for (int& row : input.skillRows) row = 9;
-    EXPECT_EQ(WriteMember(recorder_, kPartyName, 0, input, dialog_, held_->roster), Outcome::kDone);
-    EXPECT_EQ(WriteStage(recorder_, held_->catalogue, 0, 12), Outcome::kDone);
+    input.stageRow = 12;
+    return input;
+  }
+
+  // A member write of slot 0 with its stage: one open, one record.
+  WriteRecord MemberWrite() {
+    recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, Shown());
+    EXPECT_EQ(WriteMember(recorder_, kPartyName, 0, MemberAndStage(), held_->roster),
+              Outcome::kDone);
     WriteRecord record;
     EXPECT_TRUE(recorder_.Finish(record));
     return record;
@@ -64,7 +72,6 @@ class HistoryTest : public ::testing::Test {
   ProbeFile probe_{cfile_};
   RecordingFile recorder_{probe_};
   std::unique_ptr<HeldState> held_ = MakeHeldState();
-  ScriptedDialog dialog_;
   Bytes original_;
 };
 
@@ -121,6 +128,9 @@ TEST_F(HistoryTest, AFileChangedSinceTheWriteIsLeftAlone) {
     Bytes changed = ReadFileBytes(kPartyName);
     c.change(changed);
     WriteFileBytes(kPartyName, changed);
+    // The check before the question finds it as the undo does.
+    EXPECT_EQ(CheckUndo(probe_, history.Newest()), c.outcome);
+    EXPECT_FALSE(probe_.IsOpen());
     const Outcome undo = UndoWrite(probe_, history.Newest());
     EXPECT_EQ(undo, c.outcome);
     EXPECT_EQ(ReadFileBytes(kPartyName), changed);
@@ -134,6 +144,7 @@ TEST_F(HistoryTest, AFileChangedSinceTheWriteIsLeftAlone) {
     Bytes changed = ReadFileBytes(kPartyName);
     changed[at] ^= 0xFF;
     WriteFileBytes(kPartyName, changed);
+    EXPECT_EQ(CheckUndo(probe_, basic), Outcome::kChanged);
     EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kChanged);
     EXPECT_EQ(ReadFileBytes(kPartyName), changed);
   }
@@ -198,8 +209,256 @@ TEST_F(HistoryTest, AWriteThatFailedHalfwayKeepsWhatItWrote) {
   // A write that never reached the file leaves nothing to undo.
   recorder_.Begin("party009.dat", WriteKind::kBasic, 0, "", Shown());
   EXPECT_EQ(WriteBasicData(recorder_, "party009.dat", {"1", "1", "1"}, held_->basic),
-            Outcome::kOpenFailed);
+            Outcome::kMissing);
+  EXPECT_FALSE(recorder_.moved());
   EXPECT_FALSE(recorder_.Finish(record));
+}
+
+int WriteModeOpens(const ProbeFile& probe) {
+  int count = 0;
+  for (OpenMode mode : probe.opens) count += mode != OpenMode::kRead;
+  return count;
+}
+
+// The member and its stage go in one open: no second open can fail after
+// the member's bytes are in.
+TEST_F(HistoryTest, AMemberAndItsStageAreWrittenInOneOpen) {
+  const Fingerprint shown = Shown();
+  probe_.opens.clear();
+  probe_.accesses.clear();
+  recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, shown);
+  ASSERT_EQ(WriteMember(recorder_, kPartyName, 0, MemberAndStage(), held_->roster), Outcome::kDone);
+  EXPECT_EQ(WriteModeOpens(probe_), 1);
+  EXPECT_EQ(probe_.opens.size(), 1u);
+  WriteRecord record;
+  ASSERT_TRUE(recorder_.Finish(record));
+  ASSERT_EQ(record.count, 16);
+  EXPECT_EQ(record.fields[15].offset, kAtStage);
+  EXPECT_EQ(record.fields[15].after[0], 12);
+  EXPECT_TRUE(recorder_.moved());
+  EXPECT_FALSE(record.partial);
+  const Bytes after = ReadFileBytes(kPartyName);
+  EXPECT_EQ(after[kAtStage], 12);
+
+  // Without a stage row the stage is left alone, in the same single open.
+  WriteFileBytes(kPartyName, original_);
+  probe_.opens.clear();
+  MemberInput input = MemberAndStage();
+  input.stageRow = -1;
+  ASSERT_EQ(WriteMember(probe_, kPartyName, 0, input, held_->roster), Outcome::kDone);
+  EXPECT_EQ(probe_.opens, std::vector<OpenMode>{OpenMode::kWrite});
+  EXPECT_EQ(ReadFileBytes(kPartyName)[kAtStage], original_[kAtStage]);
+}
+
+// An I/O error at any write of that open: the record covers every field
+// tried, the failed one too, is partial, and each byte holds its old or its
+// new value; the bytes moved unless the very first write failed.
+TEST_F(HistoryTest, AMemberWriteThatFailsPartWayIsRecordedAsFarAsItWent) {
+  // The order of the writes: character, name, class, attribute, level,
+  // movement, jump, the eight skills, the stage.
+  std::vector<std::int64_t> order = {SlotAt(0) + kAtCharacter, SlotAt(0) + kAtName,
+                                     SlotAt(0) + kAtClass,     SlotAt(0) + kAtAttribute,
+                                     SlotAt(0) + kAtLevel,     SlotAt(0) + kAtMovement,
+                                     SlotAt(0) + kAtJump};
+  for (int k = 0; k < kSkillCount; ++k) order.push_back(SkillAt(0, k));
+  order.push_back(kAtStage);
+  ASSERT_EQ(order.size(), 16u);
+
+  for (int failAt = 1; failAt <= 16; ++failAt) {
+    SCOPED_TRACE(failAt);
+    WriteFileBytes(kPartyName, original_);
+    held_ = MakeHeldState();
+    ASSERT_EQ(ReadMember(cfile_, kPartyName, 0, held_->roster), Outcome::kDone);
+    const Fingerprint shown = Shown();
+    CFile inner;
+    ProbeFile failing{inner};
+    failing.failWriteAt = failAt;
+    RecordingFile recorder{failing};
+    recorder.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, shown);
+    const MemberRecord heldBefore = held_->roster.members[0];
+    EXPECT_EQ(WriteMember(recorder, kPartyName, 0, MemberAndStage(), held_->roster),
+              Outcome::kIoFailed);
+    EXPECT_EQ(WriteModeOpens(failing), 1);
+    EXPECT_FALSE(inner.IsOpen());
+    // The held record stays: the file does not hold the write.
+    EXPECT_TRUE(SameRecord(held_->roster.members[0], heldBefore));
+    // The character's byte changed (3 to 6) before any later write failed.
+    EXPECT_EQ(recorder.moved(), failAt > 1);
+    WriteRecord record;
+    ASSERT_TRUE(recorder.Finish(record));
+    EXPECT_TRUE(record.partial);
+    ASSERT_EQ(record.count, failAt);
+
+    // Every field tried is recorded: those written hold their new bytes, the
+    // failed one its old ones, and nothing else moved.
+    const Bytes now = ReadFileBytes(kPartyName);
+    Bytes expected = original_;
+    for (int f = 0; f < record.count; ++f) {
+      const FieldChange& field = record.fields[f];
+      EXPECT_EQ(field.offset, order[static_cast<std::size_t>(f)]);
+      for (int b = 0; b < field.width; ++b) {
+        const std::uint8_t byte = now[static_cast<std::size_t>(field.offset + b)];
+        EXPECT_TRUE(byte == field.before[b] || byte == field.after[b]) << field.offset + b;
+        EXPECT_EQ(field.before[b], original_[static_cast<std::size_t>(field.offset + b)]);
+        if (f + 1 < record.count)
+          expected[static_cast<std::size_t>(field.offset + b)] = field.after[b];
+      }
+    }
+    EXPECT_EQ(now, expected);
+
+    // The undo takes back what went in.
+    if (record.count > 1) {
+      EXPECT_EQ(CheckUndo(probe_, record), Outcome::kDone);
+      EXPECT_EQ(UndoWrite(probe_, record), Outcome::kDone);
+      EXPECT_EQ(ReadFileBytes(kPartyName), original_);
+    }
+  }
+}
+
+// The check before the undo's question: it reads, and writes nothing.
+TEST_F(HistoryTest, CheckUndoOnlyReads) {
+  const WriteRecord member = MemberWrite();
+  const Bytes written = ReadFileBytes(kPartyName);
+  probe_.opens.clear();
+  probe_.accesses.clear();
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kDone);
+  EXPECT_FALSE(probe_.IsOpen());
+  EXPECT_TRUE(probe_.Writes().empty());
+  // Opened as the undo will open it, so that a refusal comes before the question.
+  EXPECT_EQ(probe_.opens, std::vector<OpenMode>{OpenMode::kReadWrite});
+  EXPECT_EQ(ReadFileBytes(kPartyName), written);
+  // Checked again: the first check changed nothing it would see.
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kDone);
+  WriteRecord copy = member;
+  EXPECT_EQ(UndoWrite(probe_, copy), Outcome::kDone);
+  EXPECT_EQ(ReadFileBytes(kPartyName), original_);
+}
+
+// What the game may do to the file behind the editor's back, each caught.
+TEST_F(HistoryTest, CheckUndoFindsEveryChangeSinceTheWrite) {
+  const WriteRecord member = MemberWrite();
+  const Bytes written = ReadFileBytes(kPartyName);
+  auto inField = [&member](std::int64_t at) {
+    for (int f = 0; f < member.count; ++f) {
+      if (at >= member.fields[f].offset && at < member.fields[f].offset + member.fields[f].width) {
+        return true;
+      }
+    }
+    return false;
+  };
+
+  // One byte outside the fields.
+  Bytes changed = written;
+  changed[1500] ^= 0x01;
+  ASSERT_FALSE(inField(1500));
+  WriteFileBytes(kPartyName, changed);
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kChanged);
+  EXPECT_EQ(ReadFileBytes(kPartyName), changed);
+
+  // Two bytes swapped: the same bytes, in other places.
+  std::size_t a = 1000;
+  std::size_t b = 1001;
+  while (written[a] == written[b] || inField(static_cast<std::int64_t>(b))) ++b;
+  ASSERT_FALSE(inField(static_cast<std::int64_t>(a)));
+  Bytes swapped = written;
+  std::swap(swapped[a], swapped[b]);
+  WriteFileBytes(kPartyName, swapped);
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kChanged);
+  // A field's bytes swapped with bytes outside: the stage and its neighbour.
+  Bytes mixed = written;
+  std::size_t c = kAtStage + 1;
+  while (mixed[c] == mixed[kAtStage]) ++c;
+  std::swap(mixed[kAtStage], mixed[c]);
+  WriteFileBytes(kPartyName, mixed);
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kChanged);
+  EXPECT_EQ(ReadFileBytes(kPartyName), mixed);
+
+  // As written, it may be undone.
+  WriteFileBytes(kPartyName, written);
+  EXPECT_EQ(CheckUndo(probe_, member), Outcome::kDone);
+}
+
+// A partial record accepts in each field byte its old value or its new one,
+// and nothing else.
+TEST_F(HistoryTest, APartialRecordAcceptsOnlyTheOldOrTheNewBytes) {
+  probe_.failWriteAt = 3;  // the class, after the character and the name
+  recorder_.Begin(kPartyName, WriteKind::kMember, 0, held_->roster.members[0].name, Shown());
+  EXPECT_EQ(WriteMember(recorder_, kPartyName, 0, MemberAndStage(), held_->roster),
+            Outcome::kIoFailed);
+  probe_.failWriteAt = 0;
+  WriteRecord record;
+  ASSERT_TRUE(recorder_.Finish(record));
+  ASSERT_TRUE(record.partial);
+  ASSERT_EQ(record.count, 3);
+  const Bytes half = ReadFileBytes(kPartyName);
+  EXPECT_EQ(CheckUndo(probe_, record), Outcome::kDone);
+
+  // The name field's first byte, which the write changed, as old, as new,
+  // and as a third value.
+  const FieldChange& name = record.fields[1];
+  ASSERT_EQ(name.offset, SlotAt(0) + kAtName);
+  ASSERT_NE(name.before[0], name.after[0]);
+  std::uint8_t third = 0;
+  while (third == name.before[0] || third == name.after[0]) ++third;
+  for (const std::uint8_t value : {name.before[0], name.after[0], third}) {
+    SCOPED_TRACE(+value);
+    Bytes bytes = half;
+    bytes[static_cast<std::size_t>(name.offset)] = value;
+    WriteFileBytes(kPartyName, bytes);
+    EXPECT_EQ(CheckUndo(probe_, record), value == third ? Outcome::kChanged : Outcome::kDone);
+    EXPECT_EQ(ReadFileBytes(kPartyName), bytes);
+  }
+  // The class, whose write failed: its old byte, or a third value.
+  const FieldChange& cls = record.fields[2];
+  ASSERT_EQ(cls.offset, SlotAt(0) + kAtClass);
+  std::uint8_t other = 0;
+  while (other == cls.before[0] || other == cls.after[0]) ++other;
+  Bytes bytes = half;
+  bytes[static_cast<std::size_t>(cls.offset)] = other;
+  WriteFileBytes(kPartyName, bytes);
+  EXPECT_EQ(CheckUndo(probe_, record), Outcome::kChanged);
+  WriteRecord copy = record;
+  EXPECT_EQ(UndoWrite(probe_, copy), Outcome::kChanged);
+  EXPECT_EQ(ReadFileBytes(kPartyName), bytes);
+
+  // A full record accepts the new bytes alone.
+  WriteFileBytes(kPartyName, original_);
+  WriteRecord whole = MemberWrite();
+  ASSERT_FALSE(whole.partial);
+  Bytes back = ReadFileBytes(kPartyName);
+  back[static_cast<std::size_t>(whole.fields[1].offset)] = whole.fields[1].before[0];
+  WriteFileBytes(kPartyName, back);
+  EXPECT_EQ(CheckUndo(probe_, whole), Outcome::kChanged);
+}
+
+// Why an undo's open failed decides whether its record can ever be used:
+// a missing file is told apart from an open that may work next time.
+TEST_F(HistoryTest, AnUndoTellsAMissingFileFromAFailedOpen) {
+  WriteRecord basic = BasicWrite({"9", "4321", "55"});
+  const Bytes written = ReadFileBytes(kPartyName);
+
+  ProbeFile notReady{cfile_};
+  notReady.failOpen = true;
+  EXPECT_EQ(CheckUndo(notReady, basic), Outcome::kOpenFailed);
+  EXPECT_EQ(UndoWrite(notReady, basic), Outcome::kOpenFailed);
+  EXPECT_FALSE(basic.partial);
+
+  // The folder the record names is gone.
+  WriteRecord elsewhere = basic;
+  std::strcpy(elsewhere.fileName, "gone/party001.dat");
+  EXPECT_EQ(CheckUndo(probe_, elsewhere), Outcome::kOpenFailed);
+  EXPECT_EQ(UndoWrite(probe_, elsewhere), Outcome::kOpenFailed);
+
+  // The record still holds once the open works again.
+  EXPECT_EQ(ReadFileBytes(kPartyName), written);
+  EXPECT_EQ(CheckUndo(probe_, basic), Outcome::kDone);
+
+  std::filesystem::remove(kPartyName);
+  EXPECT_EQ(CheckUndo(probe_, basic), Outcome::kMissing);
+  EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kMissing);
+  std::filesystem::create_directory(kPartyName);
+  EXPECT_EQ(CheckUndo(probe_, basic), Outcome::kMissing);
+  EXPECT_EQ(UndoWrite(probe_, basic), Outcome::kMissing);
 }
 
 TEST(WriteHistory, KeepsTheNewestAndDropsAFileFromTheNewestBack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,11 +42,19 @@ TEST(FailedOpenStatus, DecidesFromTheErrorTheFileAndTheMode) {
       {OpenError::kDenied, FileState::kFile, OpenMode::kWrite, OpenStatus::kAccessDenied},
       {OpenError::kDenied, FileState::kFile, OpenMode::kRead, OpenStatus::kAccessDenied},
       {OpenError::kDenied, FileState::kUnknown, OpenMode::kReadWrite, OpenStatus::kAccessDenied},
-      // Windows denies opening a folder as a file: no fix for the player.
-      {OpenError::kDenied, FileState::kFolder, OpenMode::kReadWrite, OpenStatus::kFailed},
-      {OpenError::kDenied, FileState::kFolder, OpenMode::kRead, OpenStatus::kFailed},
-      // Missing and the rest: the mark alone says nothing.
+      // Windows denies opening a folder as a file: the file is as gone as a
+      // missing one.
+      {OpenError::kDenied, FileState::kFolder, OpenMode::kReadWrite, OpenStatus::kMissing},
+      {OpenError::kDenied, FileState::kFolder, OpenMode::kRead, OpenStatus::kMissing},
+      {OpenError::kOther, FileState::kFolder, OpenMode::kWrite, OpenStatus::kMissing},
+      // No such file in a folder that is there, whatever the mode.
+      {OpenError::kNotFound, FileState::kUnknown, OpenMode::kRead, OpenStatus::kMissing},
+      {OpenError::kNotFound, FileState::kUnknown, OpenMode::kWrite, OpenStatus::kMissing},
+      {OpenError::kNotFound, FileState::kUnknown, OpenMode::kReadWrite, OpenStatus::kMissing},
+      // The rest (a folder or disk not there, a network error): the mark
+      // alone says nothing.
       {OpenError::kOther, FileState::kReadOnlyFile, OpenMode::kWrite, OpenStatus::kFailed},
+      {OpenError::kOther, FileState::kFile, OpenMode::kReadWrite, OpenStatus::kFailed},
       {OpenError::kOther, FileState::kUnknown, OpenMode::kRead, OpenStatus::kFailed},
   };
   for (const Case& c : cases) {
@@ -90,6 +99,7 @@ TEST(OpenPartyFile, EachOpenStatusHasItsOutcome) {
       {OpenStatus::kInUse, Outcome::kInUse},
       {OpenStatus::kReadOnly, Outcome::kReadOnly},
       {OpenStatus::kAccessDenied, Outcome::kAccessDenied},
+      {OpenStatus::kMissing, Outcome::kMissing},
       {OpenStatus::kFailed, Outcome::kOpenFailed},
   };
   for (const Case& c : cases) {
@@ -99,6 +109,45 @@ TEST(OpenPartyFile, EachOpenStatusHasItsOutcome) {
     // A failed open goes no further.
     EXPECT_EQ(file.lengthCalls, c.status == OpenStatus::kOk ? 1 : 0);
   }
+}
+
+// The real CFile on names that lead to no file: a missing file in a folder
+// that is there, a folder in the file's place, and a name in a folder that
+// is not there (as a disk taken out leaves it), which may come back.
+TEST(CFileOpen, TellsAMissingFileFromAFolderThatIsNotThere) {
+  TempWorkingFolder folder{"yrrn-save"};
+  WriteFileBytes(kPartyName, RandomBytes(kLayoutSize, 32));
+  std::filesystem::create_directory("party003.dat");
+  std::filesystem::create_directory("saves");
+  struct Case {
+    const char* name;
+    OpenStatus status;
+  };
+  const Case cases[] = {
+      {"party002.dat", OpenStatus::kMissing},
+      {"saves/party002.dat", OpenStatus::kMissing},
+      {"party003.dat", OpenStatus::kMissing},
+      {"gone/party001.dat", OpenStatus::kFailed},
+      {"gone/deeper/party001.dat", OpenStatus::kFailed},
+      {kPartyName, OpenStatus::kOk},
+  };
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kWrite, OpenMode::kReadWrite}) {
+      CFile file;
+      EXPECT_EQ(file.Open(c.name, mode), c.status) << c.name << ", mode " << static_cast<int>(mode);
+      EXPECT_EQ(file.IsOpen(), c.status == OpenStatus::kOk) << c.name;
+    }
+  }
+  // And what the operations make of it.
+  CFile file;
+  std::unique_ptr<HeldState> held = MakeHeldState();
+  EXPECT_EQ(ReadBasicData(file, "party002.dat", held->basic), Outcome::kMissing);
+  EXPECT_EQ(ReadBasicData(file, "party003.dat", held->basic), Outcome::kMissing);
+  EXPECT_EQ(ReadBasicData(file, "gone/party001.dat", held->basic), Outcome::kOpenFailed);
+  // Nothing was made.
+  EXPECT_FALSE(std::filesystem::exists("party002.dat"));
+  EXPECT_FALSE(std::filesystem::exists("gone"));
+  EXPECT_TRUE(std::filesystem::is_empty("party003.dat"));
 }
 
 // The real CFile on files marked read-only and on files the user may read

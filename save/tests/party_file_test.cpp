@@ -24,7 +24,6 @@ class PartyFileTest : public ::testing::Test {
   CFile cfile_;
   ProbeFile file_{cfile_};
   std::unique_ptr<HeldState> held_ = MakeHeldState();
-  ScriptedDialog dialog_;
 };
 
 TEST_F(PartyFileTest, ReadBasicDataTakesTheStoredValues) {
@@ -60,11 +59,16 @@ TEST_F(PartyFileTest, ReadBasicDataTakesTheStoredValues) {
   }
 }
 
-TEST_F(PartyFileTest, ReadMemberTakesTheFirstByteOfEachField) {
+// Of each skill all four bytes: whether they are a row's bytes decides what
+// the panel shows, and so what a write may store.
+TEST_F(PartyFileTest, ReadMemberTakesEachFieldAndAllFourBytesOfASkill) {
   const Bytes storedSkills[kSkillCount] = {{255, 255, 255, 255}, {5, 1, 0, 0},      {0, 0, 0, 0},
                                            {82, 0, 0, 0},        {83, 0, 0, 0},     {44, 0, 0, 0},
                                            {255, 0, 0, 0},       {1, 255, 255, 255}};
   const std::uint8_t readSkills[kSkillCount] = {255, 5, 0, 82, 83, 44, 255, 1};
+  // The rows these four bytes are: -1 where they are no row's (83 is the
+  // no-skill row's place in the table, not its stored value).
+  const int skillRows[kSkillCount] = {83, -1, 0, 82, -1, 44, -1, -1};
   struct Case {
     const char* label;
     int slot;
@@ -113,15 +117,24 @@ TEST_F(PartyFileTest, ReadMemberTakesTheFirstByteOfEachField) {
     member.movement = 7;
     member.jump = 200;
     std::memcpy(member.skills, readSkills, sizeof readSkills);
+    for (int k = 0; k < kSkillCount; ++k) {
+      for (int b = 1; b < kSkillWidth; ++b) member.skillUpper[k][b - 1] = storedSkills[k][b];
+    }
 
     ASSERT_EQ(ReadMember(file_, kPartyName, c.slot, held_->roster), Outcome::kDone) << c.label;
     EXPECT_EQ(+held_->roster.members[c.slot].character, +c.character) << c.label;
     EXPECT_STREQ(held_->roster.members[c.slot].name, c.name) << c.label;
-    EXPECT_TRUE(SameHeld(*held_, *expected)) << c.label;
+    EXPECT_TRUE(SameHeldAll(*held_, *expected)) << c.label;
+    for (int k = 0; k < kSkillCount; ++k) {
+      EXPECT_EQ(SkillRowOf(held_->roster.members[c.slot], k), skillRows[k])
+          << c.label << ", skill " << k;
+    }
     std::vector<Access> reads = {{'r', o + kAtCharacter, 1}, {'r', o + kAtClass, 1},
                                  {'r', o + kAtAttribute, 1}, {'r', o + kAtLevel, 1},
                                  {'r', o + kAtMovement, 1},  {'r', o + kAtJump, 1}};
-    for (int k = 0; k < kSkillCount; ++k) reads.push_back({'r', SkillAt(c.slot, k), 1});
+    for (int k = 0; k < kSkillCount; ++k) {
+      reads.push_back({'r', SkillAt(c.slot, k), static_cast<std::size_t>(kSkillWidth)});
+    }
     EXPECT_EQ(file_.accesses, reads) << c.label;
   }
 }
@@ -176,100 +189,108 @@ TEST_F(PartyFileTest, RosterEndsAtTheFirstRosterEnd) {
 // The fields a write must leave, in the order written.
 using Fields = std::vector<std::pair<std::int64_t, Bytes>>;
 
-// -1 (or nullptr) for a field that must not be written.
+// -1 (or nullptr) for a field that must not be written; a skill of 255 is
+// written as no skill, FF FF FF FF.
 Fields MemberFields(int slot, int character, const char* name, int classIndex, int attribute,
-                    int level, int movement, int jump, const std::array<int, kSkillCount>& skills) {
+                    int level, int movement, int jump, const std::array<int, kSkillCount>& skills,
+                    int stage = -1) {
   const std::int64_t o = SlotAt(slot);
   auto byte = [](int value) { return Bytes{static_cast<std::uint8_t>(value)}; };
   Fields fields;
-  if (character >= 0) {
-    fields.push_back({o + kAtCharacter, byte(character)});
-    fields.push_back({o + kAtName, NameField(name)});
-  }
+  if (character >= 0) fields.push_back({o + kAtCharacter, byte(character)});
+  if (name != nullptr) fields.push_back({o + kAtName, NameField(name)});
   if (classIndex >= 0) fields.push_back({o + kAtClass, byte(classIndex)});
   if (attribute >= 0) fields.push_back({o + kAtAttribute, byte(attribute)});
   fields.push_back({o + kAtLevel, byte(level)});
   fields.push_back({o + kAtMovement, byte(movement)});
   fields.push_back({o + kAtJump, byte(jump)});
-  for (int k = 0; k < kSkillCount; ++k) fields.push_back({SkillAt(slot, k), SkillBytes(skills[k])});
+  for (int k = 0; k < kSkillCount; ++k) {
+    if (skills[k] >= 0) fields.push_back({SkillAt(slot, k), SkillBytes(skills[k])});
+  }
+  if (stage >= 0) fields.push_back({kAtStage, byte(stage)});
   return fields;
 }
 
 constexpr std::array<int, kSkillCount> kNoSkills = {255, 255, 255, 255, 255, 255, 255, 255};
+constexpr std::array<int, kSkillCount> kSkillsKept = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 struct WriteCase {
   const char* label;
-  Outcome (*write)(FileAccess&, HeldState&, ScriptedDialog&);
+  Outcome (*write)(FileAccess&, HeldState&);
   Outcome outcome;
   Fields fields;
 };
 
+// The held characters (200 and up) are none of the rows written: each
+// character written here is a new one, and its name field goes with it.
 TEST_F(PartyFileTest, WritesChangeOnlyTheirFields) {
   const WriteCase cases[] = {
       {"basic data",
-       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
+       [](FileAccess& f, HeldState& h) {
          return WriteBasicData(f, kPartyName, {"7", "300", "42"}, h.basic);
        },
        Outcome::kDone,
        {{kAtSearch, {7}}, {kAtMoney, {44, 1}}, {kAtPartyLevel, {42}}}},
       {"stage row 25",
-       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
-         return WriteStage(f, h.catalogue, 0, 25);
-       },
+       [](FileAccess& f, HeldState& h) { return WriteStage(f, h.catalogue, 0, 25); },
        Outcome::kDone,
        {{kAtStage, {25}}}},
       {"stage without a row",
-       [](FileAccess& f, HeldState& h, ScriptedDialog&) {
-         return WriteStage(f, h.catalogue, 0, -1);
-       },
+       [](FileAccess& f, HeldState& h) { return WriteStage(f, h.catalogue, 0, -1); },
        Outcome::kNoSelection,
        {}},
       {"slot 0, every combo selected",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+       [](FileAccess& f, HeldState& h) {
          const MemberInput input{5, 6, 5, "50", "5", "4", {0, 5, 83, -1, 82, 43, 44, 1}};
-         return WriteMember(f, kPartyName, 0, input, d, h.roster);
+         return WriteMember(f, kPartyName, 0, input, h.roster);
        },
        Outcome::kDone,
-       MemberFields(0, 5, "アルディーヌ", 6, 6, 50, 5, 4, {0, 5, 255, 255, 82, 43, 44, 1})},
+       MemberFields(0, 5, "アルディーヌ", 6, 6, 50, 5, 4, {0, 5, 255, -1, 82, 43, 44, 1})},
       {"slot 8, every combo selected",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+       [](FileAccess& f, HeldState& h) {
          const MemberInput input{16, 0, 0, "99", "9", "8", {83, 83, 83, 83, 83, 83, 83, 83}};
-         return WriteMember(f, kPartyName, 8, input, d, h.roster);
+         return WriteMember(f, kPartyName, 8, input, h.roster);
        },
        Outcome::kDone, MemberFields(8, 16, "メイ", 0, 1, 99, 9, 8, kNoSkills)},
       {"slot 3, no character, class, attribute or skill selected",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+       [](FileAccess& f, HeldState& h) {
          const MemberInput input{-1, -1, -1, "7", "3", "2"};
-         return WriteMember(f, kPartyName, 3, input, d, h.roster);
+         return WriteMember(f, kPartyName, 3, input, h.roster);
        },
-       Outcome::kDone, MemberFields(3, -1, nullptr, -1, -1, 7, 3, 2, kNoSkills)},
+       Outcome::kDone, MemberFields(3, -1, nullptr, -1, -1, 7, 3, 2, kSkillsKept)},
       {"slot 0, row 31 and no attribute",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
+       [](FileAccess& f, HeldState& h) {
          const MemberInput input{31, 2, -1, "1", "3", "2", {0, 1, 2, 3, 4, 5, 6, 7}};
-         return WriteMember(f, kPartyName, 0, input, d, h.roster);
+         return WriteMember(f, kPartyName, 0, input, h.roster);
        },
        Outcome::kDone, MemberFields(0, 31, "ランディス", 2, -1, 1, 3, 2, {0, 1, 2, 3, 4, 5, 6, 7})},
       {"slot 4, rows outside their tables",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
-         const MemberInput input{32, 7, 6, "20", "4", "3", {84, 10, -1, -1, -1, -1, -1, 200}};
-         return WriteMember(f, kPartyName, 4, input, d, h.roster);
+       [](FileAccess& f, HeldState& h) {
+         const MemberInput input{32, 7, 6, "20", "4", "3", {84, 10, -1, -1, -1, -1, -1, 200}, 26};
+         return WriteMember(f, kPartyName, 4, input, h.roster);
        },
        Outcome::kDone,
-       MemberFields(4, -1, nullptr, -1, -1, 20, 4, 3, {255, 10, 255, 255, 255, 255, 255, 255})},
+       MemberFields(4, -1, nullptr, -1, -1, 20, 4, 3, {-1, 10, -1, -1, -1, -1, -1, -1})},
+      {"slot 2 and the stage, in the same open",
+       [](FileAccess& f, HeldState& h) {
+         const MemberInput input{4, 1, 2, "30", "6", "5", {-1, -1, 83, -1, -1, -1, -1, 9}, 25};
+         return WriteMember(f, kPartyName, 2, input, h.roster);
+       },
+       Outcome::kDone,
+       MemberFields(2, 4, "キリノア", 1, 3, 30, 6, 5, {-1, -1, 255, -1, -1, -1, -1, 9}, 25)},
+      {"slot 1, the first stage row",
+       [](FileAccess& f, HeldState& h) {
+         const MemberInput input{-1, -1, -1, "", "", "", {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
+         return WriteMember(f, kPartyName, 1, input, h.roster);
+       },
+       // The held numbers (113, 114, 115), limited.
+       Outcome::kDone, MemberFields(1, -1, nullptr, -1, -1, 99, 9, 8, kSkillsKept, 0)},
       {"slot 3, row 31 refused",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
-         const MemberInput input{31, 2, 2, "50", "5", "4"};
-         return WriteMember(f, kPartyName, 3, input, d, h.roster);
+       [](FileAccess& f, HeldState& h) {
+         const MemberInput input{31, 2, 2, "50", "5", "4", {1, 2, 3, 4, 5, 6, 7, 8}, 3};
+         return WriteMember(f, kPartyName, 3, input, h.roster);
        },
        Outcome::kRefused,
-       {}},
-      {"slot 5, declined",
-       [](FileAccess& f, HeldState& h, ScriptedDialog& d) {
-         d.answer = false;
-         const MemberInput input{3, 2, 2, "50", "5", "4"};
-         return WriteMember(f, kPartyName, 5, input, d, h.roster);
-       },
-       Outcome::kDeclined,
        {}},
   };
   for (std::size_t size : {kLayoutSize, std::size_t{2600}}) {
@@ -277,11 +298,13 @@ TEST_F(PartyFileTest, WritesChangeOnlyTheirFields) {
       const Bytes original = RandomBytes(size, static_cast<std::uint32_t>(size));
       WriteFileBytes(kPartyName, original);
       held_ = MakeHeldState();
-      dialog_ = ScriptedDialog();
       file_.accesses.clear();
+      file_.opens.clear();
 
-      EXPECT_EQ(c.write(file_, *held_, dialog_), c.outcome) << c.label;
+      EXPECT_EQ(c.write(file_, *held_), c.outcome) << c.label;
       EXPECT_FALSE(file_.IsOpen()) << c.label;
+      // One open at most, whatever the write covers.
+      EXPECT_LE(file_.opens.size(), 1u) << c.label;
       Bytes expected = original;
       std::vector<Access> writes;
       for (const auto& [offset, bytes] : c.fields) {
@@ -352,7 +375,6 @@ TEST_F(PartyFileTest, TypedNumbersAreLimitedNotRefused) {
     const std::string label = std::string("text \"") + c.text + "\" held " + std::to_string(c.held);
     WriteFileBytes(kPartyName, RandomBytes(kLayoutSize, 14));
     held_ = MakeHeldState();
-    dialog_ = ScriptedDialog();
     std::int32_t storedValue = -1;
     std::int32_t heldValue = -1;
     if (c.field == Field::kSearch || c.field == Field::kMoney || c.field == Field::kPartyLevel) {
@@ -396,33 +418,33 @@ TEST_F(PartyFileTest, TypedNumbersAreLimitedNotRefused) {
       member.jump = 4;
       MemberInput input;
       std::uint8_t* field = nullptr;
-      const std::int32_t* shown = nullptr;
+      std::uint8_t MemberRecord::*planned = nullptr;
       std::int64_t offset = SlotAt(kSlot);
       switch (c.field) {
         case Field::kMemberLevel:
           input.levelText = c.text;
           field = &member.level;
-          shown = &dialog_.level;
+          planned = &MemberRecord::level;
           offset += kAtLevel;
           break;
         case Field::kMovement:
           input.movementText = c.text;
           field = &member.movement;
-          shown = &dialog_.movement;
+          planned = &MemberRecord::movement;
           offset += kAtMovement;
           break;
         default:
           input.jumpText = c.text;
           field = &member.jump;
-          shown = &dialog_.jump;
+          planned = &MemberRecord::jump;
           offset += kAtJump;
           break;
       }
       *field = static_cast<std::uint8_t>(c.held);
-      ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster),
-                Outcome::kDone)
+      // What the session shows before its question is what the write stores.
+      EXPECT_EQ(PlannedMember(input, member).*planned, c.stored) << label;
+      ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, held_->roster), Outcome::kDone)
           << label;
-      EXPECT_EQ(*shown, c.stored) << label;
       storedValue = ReadFileBytes(kPartyName)[offset];
       heldValue = *field;
     }
@@ -438,22 +460,24 @@ TEST_F(PartyFileTest, PartyLevelIsTheLevelOfSlotZero) {
   EXPECT_EQ(held_->roster.members[0].level, 42);
 
   const MemberInput input{-1, -1, -1, "77", "5", "4"};
-  ASSERT_EQ(WriteMember(file_, kPartyName, 0, input, dialog_, held_->roster), Outcome::kDone);
+  ASSERT_EQ(WriteMember(file_, kPartyName, 0, input, held_->roster), Outcome::kDone);
   ASSERT_EQ(ReadBasicData(file_, kPartyName, held_->basic), Outcome::kDone);
   EXPECT_EQ(held_->basic.level, 77);
 }
 
+// The refusal's text is the session's (editor/); the core refuses before
+// it opens anything.
 TEST_F(PartyFileTest, CharacterRuleRefusesBeforeAnythingChanges) {
   struct Case {
     int row;
     int slot;
-    const char* refusedName;  // nullptr when accepted
+    bool refused;
   };
-  std::vector<Case> cases = {{31, 0, nullptr}, {1, 8, nullptr}, {3, 0, nullptr}, {30, 5, nullptr}};
+  std::vector<Case> cases = {{31, 0, false}, {1, 8, false}, {3, 0, false}, {30, 5, false}};
   for (int slot = 0; slot < kMemberSlotCount; ++slot) {
-    cases.push_back({0, slot, "--------"});
-    cases.push_back({2, slot, "--------"});
-    if (slot > 0) cases.push_back({31, slot, "ランディス"});
+    cases.push_back({0, slot, true});
+    cases.push_back({2, slot, true});
+    if (slot > 0) cases.push_back({31, slot, true});
   }
   for (const Case& c : cases) {
     const std::string label = "row " + std::to_string(c.row) + " slot " + std::to_string(c.slot);
@@ -461,51 +485,45 @@ TEST_F(PartyFileTest, CharacterRuleRefusesBeforeAnythingChanges) {
     WriteFileBytes(kPartyName, original);
     held_ = MakeHeldState();
     const auto before = std::make_unique<HeldState>(*held_);
-    dialog_ = ScriptedDialog();
     file_.opens.clear();
 
-    const MemberInput input{c.row, 1, 1, "150", "12", "0"};
-    const Outcome outcome = WriteMember(file_, kPartyName, c.slot, input, dialog_, held_->roster);
-    if (c.refusedName != nullptr) {
+    const MemberInput input{c.row, 1, 1, "150", "12", "0", {1, 2, 3, 4, 5, 6, 7, 83}, 4};
+    const Outcome outcome = WriteMember(file_, kPartyName, c.slot, input, held_->roster);
+    if (c.refused) {
       EXPECT_EQ(outcome, Outcome::kRefused) << label;
-      EXPECT_EQ(dialog_.calls, "R") << label;
-      EXPECT_EQ(dialog_.refusal, std::string("[") + c.refusedName + Sjis(shown::kNotACharacter))
-          << label;
       EXPECT_TRUE(file_.opens.empty()) << label;
       EXPECT_EQ(ReadFileBytes(kPartyName), original) << label;
-      EXPECT_TRUE(SameHeld(*held_, *before)) << label;
+      EXPECT_TRUE(SameHeldAll(*held_, *before)) << label;
     } else {
       EXPECT_EQ(outcome, Outcome::kDone) << label;
-      EXPECT_EQ(dialog_.calls, "LC") << label;
+      EXPECT_EQ(file_.opens, std::vector<OpenMode>{OpenMode::kWrite}) << label;
       EXPECT_EQ(ReadFileBytes(kPartyName)[SlotAt(c.slot) + kAtCharacter], c.row) << label;
       EXPECT_EQ(held_->roster.members[c.slot].character, c.row) << label;
     }
   }
 }
 
-TEST_F(PartyFileTest, MemberWriteAsksBeforeWriting) {
+// The numbers the session shows before its question, and the held record
+// once the file holds the write.
+TEST_F(PartyFileTest, PlannedMemberIsWhatTheWriteStores) {
   constexpr int kSlot = 4;
   const Bytes original = RandomBytes(kLayoutSize, 17);
   WriteFileBytes(kPartyName, original);
   MemberInput input{5, 3, 1, "150", "12", "0", {5, 83, -1, 0, 0, 0, 0, 82}};
 
-  // No: the edits show the limited numbers, yet neither file nor held record changes.
+  // Planning touches neither the file nor the held record.
   const auto before = std::make_unique<HeldState>(*held_);
-  dialog_.answer = false;
-  EXPECT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster),
-            Outcome::kDeclined);
-  EXPECT_EQ(dialog_.calls, "LC");
-  EXPECT_EQ(dialog_.level, 99);
-  EXPECT_EQ(dialog_.movement, 9);
-  EXPECT_EQ(dialog_.jump, 2);
-  EXPECT_EQ(dialog_.question, Sjis(shown::kWriteQuestion));
+  const MemberRecord planned = PlannedMember(input, held_->roster.members[kSlot]);
+  EXPECT_EQ(planned.level, 99);
+  EXPECT_EQ(planned.movement, 9);
+  EXPECT_EQ(planned.jump, 2);
   EXPECT_TRUE(file_.opens.empty());
   EXPECT_EQ(ReadFileBytes(kPartyName), original);
-  EXPECT_TRUE(SameHeld(*held_, *before));
+  EXPECT_TRUE(SameHeldAll(*held_, *before));
 
-  // Yes: the slot's held record becomes what was written.
-  dialog_ = ScriptedDialog();
-  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster), Outcome::kDone);
+  // The slot's held record becomes what was written; a skill without a row
+  // keeps its held bytes, as the file keeps its own.
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, held_->roster), Outcome::kDone);
   const auto expected = std::make_unique<HeldState>(*before);
   MemberRecord& member = expected->roster.members[kSlot];
   member.character = 5;
@@ -516,19 +534,136 @@ TEST_F(PartyFileTest, MemberWriteAsksBeforeWriting) {
   member.level = 99;
   member.movement = 9;
   member.jump = 2;
-  const std::uint8_t skills[kSkillCount] = {5, 255, 255, 0, 0, 0, 0, 82};
+  const std::uint8_t skills[kSkillCount] = {5, 255, 116, 0, 0, 0, 0, 82};
   std::memcpy(member.skills, skills, sizeof skills);
-  EXPECT_TRUE(SameHeld(*held_, *expected));
+  for (int k = 0; k < kSkillCount; ++k) {
+    const std::uint8_t fill = k == 1 ? 0xFF : k == 2 ? 117 : 0;
+    for (std::uint8_t& upper : member.skillUpper[k]) upper = fill;
+  }
+  EXPECT_TRUE(SameHeldAll(*held_, *expected));
+  EXPECT_TRUE(SameRecord(planned, member));
+  EXPECT_TRUE(SameUpperBytes(planned, member));
 
   // A 4-byte name over the 12-byte one leaves zeros behind it.
   input.characterRow = 16;
-  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, dialog_, held_->roster), Outcome::kDone);
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, input, held_->roster), Outcome::kDone);
   const Bytes after = ReadFileBytes(kPartyName);
   const Bytes name(after.begin() + SlotAt(kSlot) + kAtName,
                    after.begin() + SlotAt(kSlot) + kAtName + 16);
   EXPECT_EQ(Bytes(name.begin(), name.begin() + 4), Bytes({0x83, 0x81, 0x83, 0x43}));  // メイ
   EXPECT_EQ(Bytes(name.begin() + 4, name.end()), Bytes(12, 0));
   EXPECT_STREQ(held_->roster.members[kSlot].name, "メイ");
+}
+
+// Four bytes that are no row's bytes show no row, and a write that is given
+// no row for them leaves them as they are: a low byte of 83 to 254, or upper
+// bytes other than 0, 0, 0 beside a skill and FF, FF, FF beside no skill.
+// A row picked for them is written as that row.
+TEST_F(PartyFileTest, ASkillWithoutARowKeepsItsFourBytesUntilARowIsPicked) {
+  struct Skill {
+    Bytes stored;
+    int row;  // given to the write
+    Bytes written;
+  };
+  const Skill skills[kSkillCount] = {
+      {{5, 1, 0, 0}, -1, {5, 1, 0, 0}},
+      {{200, 0, 0, 0}, -1, {200, 0, 0, 0}},
+      {{83, 0, 0, 0}, -1, {83, 0, 0, 0}},
+      {{255, 0, 0, 0}, -1, {255, 0, 0, 0}},
+      {{5, 0xFF, 0xFF, 0xFF}, -1, {5, 0xFF, 0xFF, 0xFF}},
+      // Picked: the no-skill row, and row 5.
+      {{5, 1, 0, 0}, 83, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {{83, 0, 0, 0}, 5, {5, 0, 0, 0}},
+      {{200, 0, 0xAB, 0}, 83, {0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (int slot : {0, 6}) {
+    SCOPED_TRACE(slot);
+    Bytes original = RandomBytes(kLayoutSize + 40, 18);
+    const std::int64_t o = SlotAt(slot);
+    original[o + kAtCharacter] = 3;
+    original[o + kAtLevel] = 40;
+    original[o + kAtMovement] = 6;
+    original[o + kAtJump] = 5;
+    for (int k = 0; k < kSkillCount; ++k) Put(original, SkillAt(slot, k), skills[k].stored);
+    WriteFileBytes(kPartyName, original);
+    held_ = MakeHeldState();
+    ASSERT_EQ(ReadMember(file_, kPartyName, slot, held_->roster), Outcome::kDone);
+    // None of the stored skills is a row's bytes.
+    for (int k = 0; k < kSkillCount; ++k) {
+      EXPECT_EQ(SkillRowOf(held_->roster.members[slot], k), -1) << "skill " << k;
+    }
+
+    MemberInput input{3, -1, -1, "40", "6", "5"};
+    for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = skills[k].row;
+    file_.accesses.clear();
+    ASSERT_EQ(WriteMember(file_, kPartyName, slot, input, held_->roster), Outcome::kDone);
+
+    Bytes expected = original;
+    for (int k = 0; k < kSkillCount; ++k) Put(expected, SkillAt(slot, k), skills[k].written);
+    EXPECT_EQ(ReadFileBytes(kPartyName), expected);
+    // The kept skills are not even written over with their own bytes.
+    std::vector<Access> writes = {{'w', o + kAtCharacter, 1},
+                                  {'w', o + kAtLevel, 1},
+                                  {'w', o + kAtMovement, 1},
+                                  {'w', o + kAtJump, 1}};
+    for (int k = 5; k < kSkillCount; ++k) {
+      writes.push_back({'w', SkillAt(slot, k), static_cast<std::size_t>(kSkillWidth)});
+    }
+    EXPECT_EQ(file_.Writes(), writes);
+    // The held record follows the file: a read gives the same record back.
+    const MemberRecord written = held_->roster.members[slot];
+    ASSERT_EQ(ReadMember(file_, kPartyName, slot, held_->roster), Outcome::kDone);
+    EXPECT_TRUE(SameRecord(written, held_->roster.members[slot]));
+    EXPECT_TRUE(SameUpperBytes(written, held_->roster.members[slot]));
+    EXPECT_EQ(SkillRowOf(written, 5), 83);
+    EXPECT_EQ(SkillRowOf(written, 6), 5);
+  }
+}
+
+// The name field may hold bytes behind the name's NUL. They are the
+// character's and go only with it: a write of the same character leaves the
+// field alone, a new character writes its name, a NUL and zeros.
+TEST_F(PartyFileTest, TheNameFieldIsWrittenOnlyWithANewCharacter) {
+  constexpr int kSlot = 2;
+  const std::int64_t o = SlotAt(kSlot);
+  Bytes original = RandomBytes(kLayoutSize, 19);
+  original[o + kAtCharacter] = 3;  // ラッセ
+  Bytes field = NameField("ラッセ");
+  for (std::size_t i = 7; i < field.size(); ++i) field[i] = static_cast<std::uint8_t>(0xAB + i);
+  ASSERT_EQ(field[6], 0);
+  Put(original, o + kAtName, field);
+  WriteFileBytes(kPartyName, original);
+  ASSERT_EQ(ReadMember(file_, kPartyName, kSlot, held_->roster), Outcome::kDone);
+
+  file_.accesses.clear();
+  const MemberInput same{3, 2, 3, "12", "4", "3"};
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, same, held_->roster), Outcome::kDone);
+  Bytes expected = original;
+  Put(expected, o + kAtClass, {2});
+  Put(expected, o + kAtAttribute, {4});
+  Put(expected, o + kAtLevel, {12});
+  Put(expected, o + kAtMovement, {4});
+  Put(expected, o + kAtJump, {3});
+  EXPECT_EQ(ReadFileBytes(kPartyName), expected);
+  for (const Access& write : file_.Writes()) {
+    EXPECT_FALSE(write.offset >= o + kAtName && write.offset < o + kAtName + kNameWidth)
+        << write.offset;
+  }
+  EXPECT_STREQ(held_->roster.members[kSlot].name, "ラッセ");
+
+  // A new character: its name, then zeros over the old bytes.
+  const MemberInput other{4, 2, 3, "12", "4", "3"};
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, other, held_->roster), Outcome::kDone);
+  Put(expected, o + kAtCharacter, {4});
+  Put(expected, o + kAtName, NameField("キリノア"));
+  EXPECT_EQ(ReadFileBytes(kPartyName), expected);
+  EXPECT_STREQ(held_->roster.members[kSlot].name, "キリノア");
+
+  // And back: the old character is new again after the write.
+  ASSERT_EQ(WriteMember(file_, kPartyName, kSlot, same, held_->roster), Outcome::kDone);
+  Put(expected, o + kAtCharacter, {3});
+  Put(expected, o + kAtName, NameField("ラッセ"));
+  EXPECT_EQ(ReadFileBytes(kPartyName), expected);
 }
 
 }  // namespace

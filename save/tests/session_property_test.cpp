@@ -2,7 +2,12 @@
 // save folder, random operations with random inputs through the real CFile
 // (now and then wrapped in a ProbeFile that records the accesses and injects
 // a fault), and after every step a comparison with a small model of the bytes
-// each file must hold and of the values the editor must hold.
+// each file must hold and of the values the editor must hold. Of a skill the
+// model keeps all four bytes as they are and decides no row for them; it
+// knows only how a skill row picked for a write is stored.
+//
+// A second test, the round trip (further down), writes back what the panels
+// show over random files of any bytes.
 //
 // The normal run uses the fixed seeds 1 to 20, 200 steps each (50 in the
 // Windows build, where Wine makes every open slow). More:
@@ -37,8 +42,8 @@
 #include "testsupport/env_number.h"
 #include "testsupport/expected_names.h"
 #include "testsupport/file_holder.h"
+#include "testsupport/party_reader.h"
 #include "testsupport/reference.h"
-#include "testsupport/shown_texts.h"
 #include "testsupport/sjis.h"
 
 #ifdef _WIN32
@@ -78,6 +83,8 @@ const char* OutcomeName(Outcome outcome) {
       return "kReadOnly";
     case Outcome::kAccessDenied:
       return "kAccessDenied";
+    case Outcome::kMissing:
+      return "kMissing";
     case Outcome::kOpenFailed:
       return "kOpenFailed";
     case Outcome::kTooShort:
@@ -156,6 +163,7 @@ struct Entry {
 struct Faults {
   bool wrapped = false;
   bool refuseWrite = false;
+  bool failOpen = false;
   bool failLength = false;
   int failSeekAt = 0;
   int failReadAt = 0;
@@ -165,6 +173,7 @@ struct Faults {
     if (!wrapped) return "CFile";
     std::string out = "ProbeFile";
     if (refuseWrite) out += " refusing write modes";
+    if (failOpen) out += " failing every open";
     if (failLength) out += " failing Length";
     if (failSeekAt > 0) out += " failing seek #" + std::to_string(failSeekAt);
     if (failReadAt > 0) out += " failing read #" + std::to_string(failReadAt);
@@ -193,12 +202,17 @@ class ModelRun {
       return Outcome::kOpenFailed;
     }
     opens.push_back(mode);
-    if (faults_.refuseWrite && mode != OpenMode::kRead) return Outcome::kOpenFailed;
+    if (faults_.failOpen || (faults_.refuseWrite && mode != OpenMode::kRead)) {
+      return Outcome::kOpenFailed;
+    }
+    // A name in a folder that is not there: not known to be missing.
+    if (name.find('/') != std::string::npos) return Outcome::kOpenFailed;
     int found = -1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].name == name) found = static_cast<int>(i);
     }
-    if (found < 0 || entries_[found].folder) return Outcome::kOpenFailed;
+    // Not in the folder, or a folder in its place.
+    if (found < 0 || entries_[found].folder) return Outcome::kMissing;
     if (found == held_) return Outcome::kInUse;
     if (faults_.failLength) return Outcome::kIoFailed;
     if (entries_[found].bytes.size() < kLayoutSize) return Outcome::kTooShort;
@@ -290,6 +304,12 @@ std::string HeldDiff(const HeldState& actual, const HeldState& expected) {
       if (a.skills[k] != e.skills[k]) {
         out << "  skills[" << s << "][" << k << "]: " << +a.skills[k] << ", expected "
             << +e.skills[k] << '\n';
+      }
+      for (int b = 0; b < 3; ++b) {
+        if (a.skillUpper[k][b] != e.skillUpper[k][b]) {
+          out << "  skillUpper[" << s << "][" << k << "][" << b << "]: " << +a.skillUpper[k][b]
+              << ", expected " << +e.skillUpper[k][b] << '\n';
+        }
       }
     }
   }
@@ -397,8 +417,12 @@ class Session {
                              : roll < 9 ? 83
                                         : random_.Between(84, 254);
         Set(bytes, SkillAt(s, k), skill);
-        if (skill == 255 && random_.Chance(70)) {
-          for (int b = 1; b < 4; ++b) Set(bytes, SkillAt(s, k) + b, 255);
+        // The bytes above: a skill's, no skill's, or anything (the filler).
+        const int upper = random_.Below(10);
+        for (int b = 1; b < 4; ++b) {
+          if (upper < 4) Set(bytes, SkillAt(s, k) + b, 0);
+          if (upper >= 4 && upper < 7) Set(bytes, SkillAt(s, k) + b, 255);
+          if (upper == 7 && b == 1) Set(bytes, SkillAt(s, k) + b, skill == 255 ? 0 : 1);
         }
       }
     }
@@ -444,6 +468,9 @@ class Session {
       member.movement = random_.Byte();
       member.jump = random_.Byte();
       for (std::uint8_t& skill : member.skills) skill = random_.Byte();
+      for (auto& upper : member.skillUpper) {
+        for (std::uint8_t& byte : upper) byte = random_.Byte();
+      }
     }
     expected_ = std::make_unique<HeldState>(*actual_);
   }
@@ -494,21 +521,25 @@ class Session {
     Faults faults;
     if (random_.Chance(50)) return faults;
     faults.wrapped = true;
-    switch (random_.Below(10)) {
+    switch (random_.Below(11)) {
       case 0:
         faults.refuseWrite = true;
+        break;
+      case 10:
+        faults.failOpen = true;
         break;
       case 1:
         faults.failLength = true;
         break;
       case 2:
-        faults.failSeekAt = random_.Between(1, 16);
+        faults.failSeekAt = random_.Between(1, 17);
         break;
       case 3:
         faults.failReadAt = random_.Between(1, 15);
         break;
       case 4:
-        faults.failWriteAt = random_.Between(1, 12);
+        // Up to the stage, the 16th write of a member write.
+        faults.failWriteAt = random_.Between(1, 17);
         break;
       default:
         break;
@@ -567,8 +598,10 @@ class Session {
   std::string RandomFileName() {
     const int count = expected_->catalogue.count;
     const int roll = random_.Below(100);
-    if (count > 0 && roll < 88) return expected_->catalogue.fileNames[random_.Below(count)];
-    if (roll < 96) return missing_;
+    if (count > 0 && roll < 86) return expected_->catalogue.fileNames[random_.Below(count)];
+    if (roll < 93) return missing_;
+    // In a folder that is not there, as a disk taken out leaves it.
+    if (roll < 97) return "gone/" + missing_;
     return "";
   }
 
@@ -611,6 +644,7 @@ class Session {
     const Faults faults = RandomFaults();
     ProbeFile probe(cfile_);
     probe.refuseWrite = faults.refuseWrite;
+    probe.failOpen = faults.failOpen;
     probe.failLength = faults.failLength;
     probe.failSeekAt = faults.failSeekAt;
     probe.failReadAt = faults.failReadAt;
@@ -725,44 +759,23 @@ class Session {
     input.jumpText = jump.c_str();
     for (int& row : input.skillRows) {
       const int roll = random_.Below(100);
-      row = roll < 10   ? -1
-            : roll < 20 ? 83
-            : roll < 25 ? random_.Between(84, 100)
+      row = roll < 20   ? -1
+            : roll < 30 ? 83
+            : roll < 35 ? random_.Between(84, 100)
                         : random_.Below(83);
     }
-    ScriptedDialog dialog;
-    dialog.answer = random_.Chance(75);
+    input.stageRow = random_.Chance(30) ? -1 : random_.Between(0, 26);
 
     what << '(' << Quote(name) << ", slot " << slot << ", character " << input.characterRow
          << ", class " << input.classRow << ", attribute " << input.attributeRow << ", level "
          << Quote(level) << ", movement " << Quote(movement) << ", jump " << Quote(jump)
          << ", skills";
     for (int row : input.skillRows) what << ' ' << row;
-    what << ", answer " << (dialog.answer ? "Yes" : "No") << ") via " << faults.Describe();
+    what << ", stage " << input.stageRow << ") via " << faults.Describe();
     trace_.push_back(what.str());
 
-    actual = WriteMember(file, name.c_str(), slot, input, dialog, actual_->roster);
-    ModelDialog expectedDialog;
-    expected = ModelWriteMember(model, name, slot, input, dialog.answer, expectedDialog);
-    if (dialog.calls != expectedDialog.calls) {
-      problems_ << "  dialog calls " << Quote(dialog.calls) << ", expected "
-                << Quote(expectedDialog.calls) << '\n';
-    }
-    if (expectedDialog.calls == "R" && dialog.refusal != expectedDialog.refusal) {
-      problems_ << "  refusal " << Quote(dialog.refusal) << ", expected "
-                << Quote(expectedDialog.refusal) << '\n';
-    }
-    if (expectedDialog.calls == "LC") {
-      if (dialog.level != expectedDialog.level || dialog.movement != expectedDialog.movement ||
-          dialog.jump != expectedDialog.jump) {
-        problems_ << "  shown " << dialog.level << '/' << dialog.movement << '/' << dialog.jump
-                  << ", expected " << expectedDialog.level << '/' << expectedDialog.movement << '/'
-                  << expectedDialog.jump << '\n';
-      }
-      if (dialog.question != Sjis(shown::kWriteQuestion)) {
-        problems_ << "  question " << Quote(dialog.question) << '\n';
-      }
-    }
+    actual = WriteMember(file, name.c_str(), slot, input, actual_->roster);
+    expected = ModelWriteMember(model, name, slot, input);
   }
 
   // After every step: the file object is closed, the accesses are the
@@ -936,37 +949,41 @@ class Session {
       if (!model.Read(SlotAt(slot) + offsets[f], 1, byte)) return Outcome::kIoFailed;
       *fields[f] = byte[0];
     }
-    // Of a skill only its lowest byte is read.
+    // All four bytes of a skill, as they are: the model decides no row.
     for (int k = 0; k < 8; ++k) {
-      if (!model.Read(SkillAt(slot, k), 1, byte)) return Outcome::kIoFailed;
+      if (!model.Read(SkillAt(slot, k), kSkillWidth, byte)) return Outcome::kIoFailed;
       read.skills[k] = byte[0];
+      for (int b = 1; b < kSkillWidth; ++b) read.skillUpper[k][b - 1] = byte[b];
     }
     SetRow(read.name, CharacterName(read.character));
     expected_->roster.members[slot] = read;
     return Outcome::kDone;
   }
 
-  struct ModelDialog {
-    std::string calls;
-    std::string refusal;
-    std::int32_t level = -1;
-    std::int32_t movement = -1;
-    std::int32_t jump = -1;
-  };
+  // The four bytes a skill row is stored as, from the layout's own account:
+  // a 32-bit little-endian value, the row for rows 0 to 82, and -1 for the
+  // no-skill row 83, the last of the 84. Any other row is none, and the skill
+  // keeps its bytes.
+  static bool SkillRowBytes(int row, Bytes& bytes) {
+    if (row < 0 || row > 83) return false;
+    bytes = row == 83 ? Bytes{255, 255, 255, 255} : Bytes{static_cast<std::uint8_t>(row), 0, 0, 0};
+    return true;
+  }
 
   Outcome ModelWriteMember(ModelRun& model, const std::string& name, int slot,
-                           const MemberInput& input, bool answer, ModelDialog& dialog) {
+                           const MemberInput& input) {
     if (slot < 0 || slot > 8) return Outcome::kNoSelection;
     const int character = input.characterRow;
     const bool hasCharacter = character >= 0 && character < 32;
     const bool hasClass = input.classRow >= 0 && input.classRow < 7;
     const bool hasAttribute = input.attributeRow >= 0 && input.attributeRow < 6;
-    if (hasCharacter && !ref::CharacterAllowed(character, slot)) {
-      dialog.calls = "R";
-      dialog.refusal = "[" + CharacterName(character) + Sjis(shown::kNotACharacter);
-      return Outcome::kRefused;
-    }
-    MemberRecord w = expected_->roster.members[slot];
+    const bool hasStage = input.stageRow >= 0 && input.stageRow < 26;
+    // Refused before anything is opened; the refusal's text is the session's.
+    if (hasCharacter && !ref::CharacterAllowed(character, slot)) return Outcome::kRefused;
+    const MemberRecord& held = expected_->roster.members[slot];
+    // The name field goes only with a character other than the one held.
+    const bool newName = hasCharacter && character != held.character;
+    MemberRecord w = held;
     if (hasCharacter) {
       w.character = static_cast<std::uint8_t>(character);
       SetRow(w.name, CharacterName(character));
@@ -976,31 +993,34 @@ class Session {
     w.level = static_cast<std::uint8_t>(ref::Typed(input.levelText, w.level, 1, 99));
     w.movement = static_cast<std::uint8_t>(ref::Typed(input.movementText, w.movement, 3, 9));
     w.jump = static_cast<std::uint8_t>(ref::Typed(input.jumpText, w.jump, 2, 8));
-    for (int k = 0; k < 8; ++k) w.skills[k] = ref::SkillValue(input.skillRows[k]);
-    dialog.calls = "LC";
-    dialog.level = w.level;
-    dialog.movement = w.movement;
-    dialog.jump = w.jump;
-    if (!answer) return Outcome::kDeclined;
+    Bytes skills[8];
+    bool hasSkill[8] = {};
+    for (int k = 0; k < 8; ++k) {
+      hasSkill[k] = SkillRowBytes(input.skillRows[k], skills[k]);
+      if (!hasSkill[k]) continue;
+      w.skills[k] = skills[k][0];
+      for (int b = 1; b < kSkillWidth; ++b) w.skillUpper[k][b - 1] = skills[k][b];
+    }
 
+    // One open for the member and its stage.
     const Outcome opened = model.Open(name, OpenMode::kWrite);
     if (opened != Outcome::kDone) return opened;
     const std::int64_t o = SlotAt(slot);
     Bytes nameField(16, 0);
     const std::string text = CharacterName(w.character);
     std::copy(text.begin(), text.end(), nameField.begin());
-    bool ok = (!hasCharacter || (model.Write(o + kAtCharacter, {w.character}) &&
-                                 model.Write(o + kAtName, nameField))) &&
+    bool ok = (!hasCharacter || model.Write(o + kAtCharacter, {w.character})) &&
+              (!newName || model.Write(o + kAtName, nameField)) &&
               (!hasClass || model.Write(o + kAtClass, {w.classIndex})) &&
               (!hasAttribute || model.Write(o + kAtAttribute, {w.attribute})) &&
               model.Write(o + kAtLevel, {w.level}) && model.Write(o + kAtMovement, {w.movement}) &&
               model.Write(o + kAtJump, {w.jump});
     for (int k = 0; ok && k < 8; ++k) {
-      // 32-bit little-endian: a row r as r,0,0,0; no skill as -1.
-      const std::uint8_t fill = w.skills[k] == 255 ? 255 : 0;
-      ok = model.Write(SkillAt(slot, k), {w.skills[k], fill, fill, fill});
+      if (hasSkill[k]) ok = model.Write(SkillAt(slot, k), skills[k]);
     }
+    if (ok && hasStage) ok = model.Write(kAtStage, {static_cast<std::uint8_t>(input.stageRow)});
     if (!ok) return Outcome::kIoFailed;
+    // The stage is learnt from the reads after the write: the catalogue stays.
     expected_->roster.members[slot] = w;
     return Outcome::kDone;
   }
@@ -1046,8 +1066,8 @@ TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions)
   // The fixed run must reach every outcome of every operation, or the
   // sessions would pass while testing less than they claim.
   if (sessions * steps < kDefaultSessions * kDefaultSteps) return;
-  const Outcome fileOutcomes[] = {Outcome::kDone, Outcome::kInUse, Outcome::kOpenFailed,
-                                  Outcome::kTooShort, Outcome::kIoFailed};
+  const Outcome fileOutcomes[] = {Outcome::kDone,       Outcome::kInUse,    Outcome::kMissing,
+                                  Outcome::kOpenFailed, Outcome::kTooShort, Outcome::kIoFailed};
   for (int op = 1; op < kOpCount; ++op) {
     for (Outcome outcome : fileOutcomes) {
       EXPECT_TRUE(seen.count({static_cast<Op>(op), outcome}))
@@ -1059,7 +1079,383 @@ TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions)
         << kOpNames[static_cast<int>(op)] << " never gave kNoSelection";
   }
   EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kRefused}));
-  EXPECT_TRUE(seen.count({Op::kWriteMember, Outcome::kDeclined}));
+}
+
+// The round trip. Whatever a party file holds, reading a save and a member
+// and writing both panels back as they show them changes no byte but the
+// shown numbers that lie outside their limits, each to its limit; changing
+// one field as well changes that field's bytes (the name field too when the
+// character changes) and no other byte. The writes are given what the panels
+// would show: the rows of the program's own row functions (SkillRowOf for a
+// skill), -1 where there is none, and the numbers as read, as decimal text.
+// What is expected comes only from the bytes this test wrote, at the offsets
+// of testsupport/party_offsets.h, and the limits: no row of the program's
+// decides it. A changed field's bytes come from this test's own account of
+// how a row is stored (and the names of testsupport/expected_names.h).
+//
+// The normal run tries 1500 files (150 in the Windows build); more:
+//   YRRN_ROUNDTRIP_FILES=100000 YRRN_PROPERTY_SEED=1000 save_session_test
+// A failure prints the seed that replays it with YRRN_ROUNDTRIP_FILES=1.
+
+struct Limit {
+  int low;
+  int high;
+};
+constexpr Limit kSearchLimit = {0, 20};
+constexpr Limit kMoneyLimit = {0, 10000};
+constexpr Limit kPartyLevelLimit = {1, 99};
+constexpr Limit kLevelLimit = {1, 99};
+constexpr Limit kMovementLimit = {3, 9};
+constexpr Limit kJumpLimit = {2, 8};
+
+int Clamp(int value, Limit limit) {
+  return value < limit.low ? limit.low : value > limit.high ? limit.high : value;
+}
+
+// Slot 0's level is the party level: one byte.
+static_assert(SlotAt(0) + kAtLevel == kAtPartyLevel, "the party level is slot 0's level");
+
+enum class Change {
+  kNone,
+  kSearch,
+  kMoney,
+  kPartyLevel,
+  kCharacter,
+  kClass,
+  kAttribute,
+  kLevel,
+  kMovement,
+  kJump,
+  kSkill,
+  kStage,
+};
+constexpr int kChangeCount = 12;
+const char* const kChangeNames[kChangeCount] = {"nothing",   "search", "money",     "party level",
+                                                "character", "class",  "attribute", "level",
+                                                "movement",  "jump",   "skill",     "stage"};
+
+// A file of random bytes, with the fields now and then inside their tables
+// and limits, so that both sides of every decision come up often.
+Bytes RoundTripBytes(Random& random) {
+  const std::size_t size = kLayoutSize + (random.Chance(50) ? 0 : random.Between(1, 300));
+  Bytes bytes(size);
+  for (std::uint8_t& byte : bytes) byte = random.Byte();
+  const auto within = [&random](Limit limit) {
+    return static_cast<std::uint8_t>(random.Between(limit.low, limit.high));
+  };
+  for (int s = 0; s < kSlots; ++s) {
+    const std::int64_t o = SlotAt(s);
+    if (random.Chance(60)) bytes[o + kAtCharacter] = static_cast<std::uint8_t>(random.Below(32));
+    if (random.Chance(50)) bytes[o + kAtClass] = static_cast<std::uint8_t>(random.Below(7));
+    if (random.Chance(50))
+      bytes[o + kAtAttribute] = static_cast<std::uint8_t>(random.Between(1, 6));
+    if (random.Chance(50)) bytes[o + kAtLevel] = within(kLevelLimit);
+    if (random.Chance(50)) bytes[o + kAtMovement] = within(kMovementLimit);
+    if (random.Chance(50)) bytes[o + kAtJump] = within(kJumpLimit);
+    // The name field: random, a name with anything behind its NUL, or zeros.
+    const int name = random.Below(10);
+    if (name >= 4 && name < 8 && bytes[o + kAtCharacter] < 32) {
+      const Bytes field = ref::NameField(bytes[o + kAtCharacter]);
+      for (int i = 0; i < kNameWidth && field[static_cast<std::size_t>(i)] != 0; ++i) {
+        bytes[o + kAtName + i] = field[static_cast<std::size_t>(i)];
+      }
+    } else if (name >= 8) {
+      for (int i = 0; i < kNameWidth; ++i) bytes[o + kAtName + i] = 0;
+    }
+    for (int k = 0; k < kSkills; ++k) {
+      const std::int64_t at = SkillAt(s, k);
+      const int low = random.Below(10);
+      if (low < 4) bytes[at] = static_cast<std::uint8_t>(random.Below(83));
+      if (low == 4) bytes[at] = 83;
+      if (low == 5) bytes[at] = 255;
+      const int upper = random.Below(10);
+      for (int b = 1; b < kSkillWidth; ++b) {
+        if (upper < 4) bytes[at + b] = 0;
+        if (upper >= 4 && upper < 7) bytes[at + b] = 255;
+        if (upper == 7 && b == kSkillWidth - 1) bytes[at + b] ^= 0x01;
+      }
+    }
+  }
+  if (random.Chance(50)) bytes[kAtSearch] = within(kSearchLimit);
+  if (random.Chance(50)) {
+    const int money = random.Between(kMoneyLimit.low, kMoneyLimit.high);
+    bytes[kAtMoney] = static_cast<std::uint8_t>(money & 0xFF);
+    bytes[kAtMoney + 1] = static_cast<std::uint8_t>(money >> 8);
+  }
+  if (random.Chance(60)) bytes[kAtStage] = static_cast<std::uint8_t>(random.Below(26));
+  return bytes;
+}
+
+void PutByte(Bytes& bytes, std::int64_t at, int value) {
+  bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
+}
+
+class RoundTrip {
+ public:
+  explicit RoundTrip(std::uint32_t seed) : seed_(seed), random_(seed) {}
+
+  // Returns an empty text, or what went wrong.
+  std::string Run() {
+    const Bytes before = RoundTripBytes(random_);
+    WriteFileBytes(kPartyName, before);
+    const int slot = random_.Below(kSlots);
+    const int roll = random_.Below(100);
+    const Change change =
+        roll < 25 ? Change::kNone : static_cast<Change>(1 + random_.Below(kChangeCount - 1));
+    const int skill = random_.Below(kSkills);
+    what_ << "slot " << slot << ", changing " << kChangeNames[static_cast<int>(change)];
+    if (change == Change::kSkill) what_ << ' ' << skill;
+
+    // What the panels show.
+    catalogue_->count = 1;
+    SetRow(catalogue_->fileNames[0], kPartyName);
+    BasicData basic;
+    Expect(ReadStage(probe_, *catalogue_, 0), Outcome::kDone, "ReadStage");
+    Expect(ReadBasicData(probe_, kPartyName, basic), Outcome::kDone, "ReadBasicData");
+    Expect(ReadMember(probe_, kPartyName, slot, *roster_), Outcome::kDone, "ReadMember");
+    if (!problems_.str().empty()) return Report(before);
+    CheckRead(before, basic, slot);
+
+    // The basic panel written back, its one field changed if that is the change.
+    Bytes expected = before;
+    const int money = before[kAtMoney] | before[kAtMoney + 1] << 8;
+    PutByte(expected, kAtSearch, Clamp(before[kAtSearch], kSearchLimit));
+    const int limitedMoney = Clamp(money, kMoneyLimit);
+    PutByte(expected, kAtMoney, limitedMoney & 0xFF);
+    PutByte(expected, kAtMoney + 1, limitedMoney >> 8);
+    PutByte(expected, kAtPartyLevel, Clamp(before[kAtPartyLevel], kPartyLevelLimit));
+    std::string search = std::to_string(basic.search);
+    std::string moneyText = std::to_string(basic.money);
+    std::string level = std::to_string(basic.level);
+    if (change == Change::kSearch) {
+      const int value = random_.Between(kSearchLimit.low, kSearchLimit.high);
+      search = std::to_string(value);
+      PutByte(expected, kAtSearch, value);
+    } else if (change == Change::kMoney) {
+      const int value = random_.Between(kMoneyLimit.low, kMoneyLimit.high);
+      moneyText = std::to_string(value);
+      PutByte(expected, kAtMoney, value & 0xFF);
+      PutByte(expected, kAtMoney + 1, value >> 8);
+    } else if (change == Change::kPartyLevel) {
+      const int value = random_.Between(kPartyLevelLimit.low, kPartyLevelLimit.high);
+      level = std::to_string(value);
+      PutByte(expected, kAtPartyLevel, value);
+    }
+    probe_.opens.clear();
+    Expect(WriteBasicData(probe_, kPartyName, {search.c_str(), moneyText.c_str(), level.c_str()},
+                          basic),
+           Outcome::kDone, "WriteBasicData");
+    ExpectOpens(std::vector<OpenMode>{OpenMode::kReadWrite}, "WriteBasicData");
+    CheckBytes(before, expected, "after the basic write");
+
+    // The member panel as it shows the file now (slot 0's level may be the
+    // party level just written), written back with its stage.
+    Expect(ReadMember(probe_, kPartyName, slot, *roster_), Outcome::kDone, "ReadMember again");
+    const MemberRecord& m = roster_->members[slot];
+    MemberInput input;
+    input.characterRow = CharacterRowForValue(m.character);
+    input.classRow = ClassRowForValue(m.classIndex);
+    input.attributeRow = AttributeRowForValue(m.attribute);
+    for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = SkillRowOf(m, k);
+    input.stageRow = StageRowForValue(catalogue_->currentStage);
+    std::string memberLevel = std::to_string(m.level);
+    std::string movement = std::to_string(m.movement);
+    std::string jump = std::to_string(m.jump);
+
+    const Bytes now = expected;
+    const std::int64_t o = SlotAt(slot);
+    int character = now[o + kAtCharacter];
+    PutByte(expected, o + kAtLevel, Clamp(now[o + kAtLevel], kLevelLimit));
+    PutByte(expected, o + kAtMovement, Clamp(now[o + kAtMovement], kMovementLimit));
+    PutByte(expected, o + kAtJump, Clamp(now[o + kAtJump], kJumpLimit));
+    switch (change) {
+      case Change::kCharacter: {
+        const int row = random_.Below(32);
+        input.characterRow = row;
+        PutByte(expected, o + kAtCharacter, row);
+        // The name field only with a character other than the file's.
+        if (row != character) {
+          const Bytes name = ref::NameField(row);
+          std::copy(name.begin(), name.end(), expected.begin() + o + kAtName);
+        }
+        character = row;
+        break;
+      }
+      case Change::kClass: {
+        const int row = random_.Below(7);
+        input.classRow = row;
+        PutByte(expected, o + kAtClass, row);
+        break;
+      }
+      case Change::kAttribute: {
+        const int row = random_.Below(6);
+        input.attributeRow = row;
+        PutByte(expected, o + kAtAttribute, row + 1);  // stored as row + 1
+        break;
+      }
+      case Change::kLevel: {
+        const int value = random_.Between(kLevelLimit.low, kLevelLimit.high);
+        memberLevel = std::to_string(value);
+        PutByte(expected, o + kAtLevel, value);
+        // Member 0's level is byte 48, the party level.
+        if (slot == 0) PutByte(expected, kAtPartyLevel, value);
+        break;
+      }
+      case Change::kMovement: {
+        const int value = random_.Between(kMovementLimit.low, kMovementLimit.high);
+        movement = std::to_string(value);
+        PutByte(expected, o + kAtMovement, value);
+        break;
+      }
+      case Change::kJump: {
+        const int value = random_.Between(kJumpLimit.low, kJumpLimit.high);
+        jump = std::to_string(value);
+        PutByte(expected, o + kAtJump, value);
+        break;
+      }
+      case Change::kSkill: {
+        // A 32-bit little-endian value: the row, or -1 for the no-skill row
+        // 83, the last of the 84.
+        const int row = random_.Chance(20) ? 83 : random_.Below(83);
+        input.skillRows[skill] = row;
+        const Bytes stored =
+            row == 83 ? Bytes{255, 255, 255, 255} : Bytes{static_cast<std::uint8_t>(row), 0, 0, 0};
+        std::copy(stored.begin(), stored.end(), expected.begin() + SkillAt(slot, skill));
+        break;
+      }
+      case Change::kStage: {
+        const int row = random_.Below(26);
+        input.stageRow = row;
+        PutByte(expected, kAtStage, row);
+        break;
+      }
+      default:
+        break;
+    }
+    input.levelText = memberLevel.c_str();
+    input.movementText = movement.c_str();
+    input.jumpText = jump.c_str();
+    what_ << ", character byte " << character;
+
+    // The character rule, from the test's own copy: a refused write opens
+    // nothing, and the file keeps what the basic write left.
+    const bool refused = character < 32 && !ref::CharacterAllowed(character, slot);
+    if (refused) expected = now;
+    probe_.opens.clear();
+    const MemberRecord heldBefore = roster_->members[slot];
+    Expect(WriteMember(probe_, kPartyName, slot, input, *roster_),
+           refused ? Outcome::kRefused : Outcome::kDone, "WriteMember");
+    ExpectOpens(refused ? std::vector<OpenMode>{} : std::vector<OpenMode>{OpenMode::kWrite},
+                "WriteMember");
+    CheckBytes(before, expected, "after the member write");
+
+    // The held record is what a read of the file now gives.
+    if (!refused) {
+      auto read = std::make_unique<Roster>(*roster_);
+      Expect(ReadMember(probe_, kPartyName, slot, *read), Outcome::kDone, "ReadMember after");
+      CheckHeld(roster_->members[slot], read->members[slot], "held after the write");
+    } else {
+      CheckHeld(roster_->members[slot], heldBefore, "held after the refusal");
+    }
+    if (!problems_.str().empty()) return Report(before);
+    return "";
+  }
+
+ private:
+  void Expect(Outcome actual, Outcome expected, const char* what) {
+    if (actual != expected) {
+      problems_ << "  " << what << ": " << OutcomeName(actual) << ", expected "
+                << OutcomeName(expected) << '\n';
+    }
+  }
+
+  void ExpectOpens(const std::vector<OpenMode>& expected, const char* what) {
+    if (probe_.opens != expected) {
+      problems_ << "  " << what << " opened" << DescribeOpens(probe_.opens) << ", expected"
+                << DescribeOpens(expected) << '\n';
+    }
+  }
+
+  // The reads give the bytes, at the offsets of party_offsets.h.
+  void CheckRead(const Bytes& bytes, const BasicData& basic, int slot) {
+    DiffValue(problems_, "read search", -1, basic.search, int{bytes[kAtSearch]});
+    DiffValue(problems_, "read money", -1, basic.money, bytes[kAtMoney] | bytes[kAtMoney + 1] << 8);
+    DiffValue(problems_, "read level", -1, basic.level, int{bytes[kAtPartyLevel]});
+    DiffValue(problems_, "read stage", -1, int{catalogue_->currentStage}, int{bytes[kAtStage]});
+    const MemberRecord& m = roster_->members[slot];
+    const std::int64_t o = SlotAt(slot);
+    DiffValue(problems_, "read character", slot, m.character, bytes[o + kAtCharacter]);
+    DiffValue(problems_, "read class", slot, m.classIndex, bytes[o + kAtClass]);
+    DiffValue(problems_, "read attribute", slot, m.attribute, bytes[o + kAtAttribute]);
+    DiffValue(problems_, "read level", slot, m.level, bytes[o + kAtLevel]);
+    DiffValue(problems_, "read movement", slot, m.movement, bytes[o + kAtMovement]);
+    DiffValue(problems_, "read jump", slot, m.jump, bytes[o + kAtJump]);
+    for (int k = 0; k < kSkills; ++k) {
+      const std::int64_t at = SkillAt(slot, k);
+      DiffValue(problems_, "read skill", k, m.skills[k], bytes[at]);
+      for (int b = 1; b < kSkillWidth; ++b) {
+        DiffValue(problems_, "read upper skill byte", k * 10 + b, m.skillUpper[k][b - 1],
+                  bytes[at + b]);
+      }
+    }
+  }
+
+  void CheckBytes(const Bytes& before, const Bytes& expected, const char* when) {
+    const Bytes actual = ReadFileBytes(kPartyName);
+    if (actual == expected) return;
+    problems_ << "  " << when << ": " << actual.size() << " bytes, expected " << expected.size()
+              << '\n';
+    int shown = 0;
+    for (std::size_t i = 0; i < actual.size() && i < expected.size() && shown < 12; ++i) {
+      if (actual[i] == expected[i]) continue;
+      problems_ << "    byte " << i << ": " << +actual[i] << ", expected " << +expected[i]
+                << " (was " << +before[i] << ")\n";
+      ++shown;
+    }
+  }
+
+  void CheckHeld(const MemberRecord& held, const MemberRecord& expected, const char* when) {
+    if (SameRecord(held, expected) && SameUpperBytes(held, expected)) return;
+    problems_ << "  " << when << " differs from what it should be\n";
+  }
+
+  std::string Report(const Bytes& before) {
+    std::ostringstream report;
+    report << "round trip, seed " << seed_ << ", " << what_.str() << ", a file of " << before.size()
+           << " bytes:\n"
+           << problems_.str() << "replay: YRRN_PROPERTY_SEED=" << seed_
+           << " YRRN_ROUNDTRIP_FILES=1";
+    return report.str();
+  }
+
+  std::uint32_t seed_;
+  Random random_;
+  CFile cfile_;
+  ProbeFile probe_{cfile_};
+  std::unique_ptr<SaveCatalogue> catalogue_ = std::make_unique<SaveCatalogue>();
+  std::unique_ptr<Roster> roster_ = std::make_unique<Roster>();
+  std::ostringstream what_;
+  std::ostringstream problems_;
+};
+
+#ifdef _WIN32
+constexpr unsigned long kDefaultRoundTrips = 150;
+#else
+constexpr unsigned long kDefaultRoundTrips = 1500;
+#endif
+
+TEST(SessionPropertyTest, ARoundTripChangesOnlyTheLimitedNumbersAndTheChangedField) {
+  const unsigned long firstSeed = EnvNumber("YRRN_PROPERTY_SEED", 1);
+  const unsigned long files = EnvNumber("YRRN_ROUNDTRIP_FILES", kDefaultRoundTrips);
+  TempWorkingFolder folder("yrrn-roundtrip");
+  for (unsigned long i = 0; i < files; ++i) {
+    RoundTrip roundTrip(static_cast<std::uint32_t>(firstSeed + i));
+    const std::string failure = roundTrip.Run();
+    if (!failure.empty()) {
+      ADD_FAILURE() << failure;
+      return;
+    }
+  }
 }
 
 }  // namespace

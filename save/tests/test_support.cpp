@@ -59,7 +59,7 @@ std::vector<Access> ProbeFile::Writes() const {
 OpenStatus ProbeFile::Open(const char* name, OpenMode mode) {
   opens.push_back(mode);
   seekedTo_ = -1;
-  if (refuseWrite && mode != OpenMode::kRead) return OpenStatus::kFailed;
+  if (failOpen || (refuseWrite && mode != OpenMode::kRead)) return OpenStatus::kFailed;
   return inner_.Open(name, mode);
 }
 
@@ -86,23 +86,16 @@ bool ProbeFile::Write(const void* buffer, std::size_t size) {
   return inner_.Write(buffer, size);
 }
 
-void ScriptedDialog::ShowRefusal(const char* message) {
-  calls += 'R';
-  refusal = message;
+bool SameUpperBytes(const MemberRecord& a, const MemberRecord& b) {
+  return std::memcmp(a.skillUpper, b.skillUpper, sizeof a.skillUpper) == 0;
 }
 
-void ScriptedDialog::ShowLimited(std::int32_t shownLevel, std::int32_t shownMovement,
-                                 std::int32_t shownJump) {
-  calls += 'L';
-  level = shownLevel;
-  movement = shownMovement;
-  jump = shownJump;
-}
-
-bool ScriptedDialog::Confirm(const char* text) {
-  calls += 'C';
-  question = text;
-  return answer;
+bool SameHeldAll(const HeldState& a, const HeldState& b) {
+  if (!SameHeld(a, b)) return false;
+  for (int s = 0; s < kMemberSlotCount; ++s) {
+    if (!SameUpperBytes(a.roster.members[s], b.roster.members[s])) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<HeldState> MakeHeldState() {
@@ -123,6 +116,9 @@ std::unique_ptr<HeldState> MakeHeldState() {
     member.movement = 114;
     member.jump = 115;
     for (std::uint8_t& skill : member.skills) skill = 116;
+    for (auto& upper : member.skillUpper) {
+      for (std::uint8_t& byte : upper) byte = 117;
+    }
   }
   return held;
 }

@@ -1,5 +1,5 @@
-// Shared helpers of the save tests: a probing
-// FileAccess, a scripted member-write dialog and the held editor state.
+// Shared helpers of the save tests: a probing FileAccess and the held editor
+// state.
 #pragma once
 
 #include <cstddef>
@@ -49,12 +49,14 @@ void PrintTo(const Access& access, std::ostream* os);
 
 // Wraps a real file: records opens and accesses, refuses write modes (a
 // stand-in for a read-only file, which still opens for writing as root under
-// Wine) and fails the n-th seek, read or write (counted from 1; 0 never).
+// Wine), fails every open as a disk that is not ready would (kFailed), and
+// fails the n-th seek, read or write (counted from 1; 0 never).
 class ProbeFile final : public ForwardingFile {
  public:
   explicit ProbeFile(FileAccess& inner) : ForwardingFile(inner) {}
 
   bool refuseWrite = false;
+  bool failOpen = false;
   bool failLength = false;
   int failSeekAt = 0;
   int failReadAt = 0;
@@ -77,23 +79,10 @@ class ProbeFile final : public ForwardingFile {
   int writes_ = 0;
 };
 
-// Answers the member write's questions and records the calls in order:
-// 'R' refusal, 'L' limited values shown, 'C' confirmation asked.
-class ScriptedDialog final : public MemberWriteDialog {
- public:
-  bool answer = true;
-  std::string calls;
-  std::string refusal;
-  std::string question;
-  std::int32_t level = -1;
-  std::int32_t movement = -1;
-  std::int32_t jump = -1;
-
-  void ShowRefusal(const char* message) override;
-  void ShowLimited(std::int32_t shownLevel, std::int32_t shownMovement,
-                   std::int32_t shownJump) override;
-  bool Confirm(const char* text) override;
-};
+// SameHeld of testsupport/same_state.h, and the upper skill bytes too, which
+// its SameRecord leaves out.
+bool SameUpperBytes(const MemberRecord& a, const MemberRecord& b);
+bool SameHeldAll(const HeldState& a, const HeldState& b);
 
 // A held state whose catalogue names kPartyName as its only entry; the other
 // values are set apart from what the test files hold, so that a change shows.
