@@ -55,6 +55,7 @@ ON_WM_QUERYDRAGICON()
 ON_NOTIFY(NM_CLICK, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMClickListSave)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMClickListSave)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_SAVE, &CSaveEditorDlg::OnLvnItemchangedListSave)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMCustomdrawList)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_BASIC, &CSaveEditorDlg::OnBnClickedWriteBasic)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_SEARCH, &CSaveEditorDlg::OnDeltaposSpin<NumberField::kSearch>)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_MONEY, &CSaveEditorDlg::OnDeltaposSpin<NumberField::kMoney>)
@@ -85,6 +86,7 @@ ON_BN_CLICKED(IDC_BUTTON_EXTEND, &CSaveEditorDlg::OnBnClickedExtend)
 ON_NOTIFY(NM_CLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_MEMBER, &CSaveEditorDlg::OnLvnItemchangedListMember)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMCustomdrawList)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_EXTENDED, &CSaveEditorDlg::OnBnClickedWriteExtended)
 ON_MESSAGE(kRowChosenMessage, &CSaveEditorDlg::OnRowChosen)
 ON_MESSAGE(kFillPanelMessage, &CSaveEditorDlg::OnFillPanel)
@@ -140,6 +142,8 @@ BOOL CSaveEditorDlg::OnInitDialog() {
   InitListColumns(false);
   CListCtrl* const lists[] = {&m_listSave, &m_listMember};
   for (CListCtrl* list : lists) {
+    // The current rows stay highlighted while the player types into an edit.
+    list->ModifyStyle(0, LVS_SHOWSELALWAYS);
     ::SetWindowLongPtrW(list->m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     listViewProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         list->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSaveEditorDlg::ListProc)));
@@ -293,6 +297,28 @@ void CSaveEditorDlg::OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult) {
 void CSaveEditorDlg::OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult) {
   OnListChange(IDC_LIST_MEMBER, pNMHDR);
   *pResult = 0;
+}
+
+// The current row in the highlight colours, with the focus or without it:
+// without it the list would draw it in a grey that can hardly be told from
+// the other rows. The list draws a row it takes for selected in its own
+// colours, so the row is handed to it as unselected.
+void CSaveEditorDlg::OnNMCustomdrawList(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+  *pResult = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *pResult = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  // The selection as the list holds it, not as the drawing reports it.
+  const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+  const UINT state = static_cast<UINT>(
+      ::SendMessageW(pNMHDR->hwndFrom, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED));
+  if ((state & LVIS_SELECTED) == 0) return;
+  draw->nmcd.uItemState &= ~CDIS_SELECTED;
+  draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+  draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
 }
 
 LRESULT CALLBACK CSaveEditorDlg::ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

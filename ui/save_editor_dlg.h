@@ -43,6 +43,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   HCURSOR OnQueryDragIcon();
   void OnNMClickListSave(NMHDR* pNMHDR, LRESULT* pResult);
   void OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnNMCustomdrawList(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteBasic();
   template <NumberField F>
   void OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult);

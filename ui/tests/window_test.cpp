@@ -547,6 +547,121 @@ TEST(EditorWindow, SaveListIsDrawnWithItsRows) {
   });
 }
 
+// The pixels of a rectangle of the screen, as the player sees them.
+std::vector<COLORREF> ScreenPixels(const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  std::vector<COLORREF> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const DWORD* quads = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+      const DWORD q = quads[i];
+      pixels.push_back(RGB((q >> 16) & 0xFF, (q >> 8) & 0xFF, q & 0xFF));
+    }
+    SelectObject(memory, before);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The share of a list row's pixels on screen that have the colour; the row
+// as far as it lies inside the list's client area.
+double ShareOfRowIn(HWND list, int row, COLORREF colour) {
+  RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                    reinterpret_cast<LPARAM>(&rect)))
+    return 0;
+  RECT client;
+  GetClientRect(list, &client);
+  if (!IntersectRect(&rect, &rect, &client)) return 0;
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  const std::vector<COLORREF> pixels = ScreenPixels(rect);
+  if (pixels.empty()) return 0;
+  return static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) /
+         static_cast<double>(pixels.size());
+}
+
+// While the player types a number, the rows it goes to stay highlighted in
+// the highlight colour, not the faint one of a list without the focus: the
+// save's row in both views, the member's in the expanded one.
+TEST(EditorWindow, CurrentRowsStayHighlightedWhileAnEditHasTheFocus) {
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(highlight, GetSysColor(COLOR_WINDOW));
+  ASSERT_NE(highlight, GetSysColor(COLOR_3DFACE));
+  GameFolder game;
+  game.WriteSave("party001.dat",
+                 PartyBytes(2048, 1).Stage(3).Member(0, 1).Member(1, 3).Member(2, 6).bytes);
+  game.WriteSave("party002.dat", PartyBytes(2048, 2).Stage(7).Member(0, 6).Member(1, 1).bytes);
+  game.WriteSave("party003.dat", PartyBytes(2048, 3).Stage(9).Member(0, 3).bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    HWND saves = GetDlgItem(window, IDC_LIST_SAVE);
+    HWND members = GetDlgItem(window, IDC_LIST_MEMBER);
+    struct Case {
+      bool expanded;
+      int saveRow;
+      int memberRow;  // -1: the member list is out of view
+      int editId;
+    };
+    const Case cases[] = {{false, 1, -1, IDC_EDIT_MONEY},
+                          {false, 2, -1, IDC_EDIT_LEVEL},
+                          {true, 0, 1, IDC_EDIT_MEMBER_LEVEL},
+                          {true, 0, 2, IDC_EDIT_JUMP},
+                          {true, 1, 0, IDC_EDIT_MOVE}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.expanded ? "expanded" : "compact") << " view, save "
+                                      << c.saveRow << ", member " << c.memberRow);
+      if (dlg.extended() != c.expanded) ClickButton(window, IDC_BUTTON_EXTEND);
+      ClickListRow(window, IDC_LIST_SAVE, c.saveRow);
+      if (c.memberRow >= 0) ClickListRow(window, IDC_LIST_MEMBER, c.memberRow);
+      HWND edit = GetDlgItem(window, c.editId);
+      SetFocus(edit);
+      ASSERT_EQ(GetFocus(), edit);
+      // Each list drawn anew, as it is when uncovered.
+      for (HWND list : {saves, members}) {
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      }
+      Pump();
+      struct Shown {
+        HWND list;
+        int current;
+      };
+      std::vector<Shown> shown = {{saves, c.saveRow}};
+      if (c.memberRow >= 0) shown.push_back({members, c.memberRow});
+      for (const Shown& s : shown) {
+        const int rows = static_cast<int>(SendMessageA(s.list, LVM_GETITEMCOUNT, 0, 0));
+        ASSERT_GT(rows, s.current);
+        for (int row = 0; row < rows; ++row) {
+          const double share = ShareOfRowIn(s.list, row, highlight);
+          if (row == s.current) {
+            // The text and the row's margin take the rest.
+            EXPECT_GT(share, 0.5) << "list " << GetDlgCtrlID(s.list) << " row " << row;
+          } else {
+            EXPECT_EQ(share, 0.0) << "list " << GetDlgCtrlID(s.list) << " row " << row;
+          }
+        }
+      }
+      EXPECT_EQ(GetFocus(), edit);
+    }
+  });
+}
+
 // A save whose name has a character code page 932 lacks is shown as a
 // program of that code page shows it, with a '?' in its place, and cannot be
 // read; the save whose name has the look-alike letter is never taken for it.
