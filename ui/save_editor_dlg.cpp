@@ -130,6 +130,7 @@ void CSaveEditorDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_COMBO_STAGE, m_comboStage);
   DDX_Control(pDX, IDC_BUTTON_WRITE_BASIC, m_btnWriteBasic);
   DDX_Control(pDX, IDC_BUTTON_EXTEND, m_btnExtend);
+  DDX_Control(pDX, IDC_BUTTON_WRITE_EXTENDED, m_btnWriteExtended);
 }
 
 BOOL CSaveEditorDlg::OnInitDialog() {
@@ -497,7 +498,11 @@ void CSaveEditorDlg::ShowView() {
   GetClientRect(&client);
   // The frame keeps its width; the client area takes the view's.
   const int frame = (window.right - window.left) - (client.right - client.left);
+  // Shown before the window widens, hidden once it has narrowed: the panel
+  // is never seen appearing or going.
+  if (!compact) ShowExtendedPanel(true);
   MoveWindow(window.left, window.top, view.right + frame, window.bottom - window.top, TRUE);
+  if (compact) ShowExtendedPanel(false);
   m_editSearch.EnableWindow(compact);
   m_editMoney.EnableWindow(compact);
   m_editLevel.EnableWindow(compact);
@@ -505,6 +510,27 @@ void CSaveEditorDlg::ShowView() {
   m_btnExtend.SetWindowText(compact ? kCompactButtonText : kExpandedButtonText);
   // Enter presses the write button of the panel on screen.
   SendMessage(DM_SETDEFID, compact ? IDC_BUTTON_WRITE_BASIC : IDC_BUTTON_WRITE_EXTENDED, 0);
+}
+
+// Out of the compact window the extended panel's controls are hidden: the
+// dialog manager gives a hidden control neither Tab nor the arrow keys. Not
+// disabled, since the character combo's enabling is the session's.
+void CSaveEditorDlg::ShowExtendedPanel(bool show) {
+  CWnd* const panel[] = {
+      &m_listMember,      &m_comboCharacter,  &m_comboClass,    &m_comboAttribute,
+      &m_editMemberLevel, &m_spinMemberLevel, &m_editMove,      &m_spinMove,
+      &m_editJump,        &m_spinJump,        &m_comboSkill[0], &m_comboSkill[1],
+      &m_comboSkill[2],   &m_comboSkill[3],   &m_comboSkill[4], &m_comboSkill[5],
+      &m_comboSkill[6],   &m_comboSkill[7],   &m_comboStage,    &m_btnWriteExtended};
+  const HWND focus = ::GetFocus();
+  for (CWnd* control : panel) {
+    // The focus stays in the window, on the toggle.
+    if (!show && focus != nullptr &&
+        (focus == control->m_hWnd || ::IsChild(control->m_hWnd, focus))) {
+      m_btnExtend.SetFocus();
+    }
+    control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  }
 }
 
 // Every catalogue entry gets a row, so row i always names entry i.

@@ -86,6 +86,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void ShowMemberList();
   void ShowNumbers(NumberField first, NumberField last);
   void ShowView();
+  void ShowExtendedPanel(bool show);
   void ShowRow(CListCtrl& list, int row);
   void UpdateUndoItem();
   CEdit& NumberEdit(NumberField field);
@@ -114,6 +115,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   CSpinButtonCtrl m_spinJump;
   CButton m_btnWriteBasic;
   CButton m_btnExtend;
+  CButton m_btnWriteExtended;
   CFont m_font;
 
   CFile m_file;

@@ -53,6 +53,16 @@ std::vector<HWND> Children(HWND dialog) {
   return children;
 }
 
+// The left edge, in dialog units, of the extended panel: its group box, the
+// rightmost of the template's group boxes.
+int ExtendedPanelLeft() {
+  int left = -1;
+  for (const TemplateControl& c : kMainControls) {
+    if (c.style == kGroupBox && c.x > left) left = c.x;
+  }
+  return left;
+}
+
 // The order in which the dialog is first painted and its combos first get a
 // string, from hooks on this thread: sent messages (a paint forced by
 // RedrawWindow) and those the loop takes from the queue (a paint it makes).
@@ -127,6 +137,9 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
       // A combo's scroll bar belongs to its list.
       DWORD expected = c.style & ~WS_BORDER;
       if (c.kind == ControlClass::kComboBox) expected &= ~WS_VSCROLL;
+      // The compact view hides what takes input in the extended panel
+      // (EachViewShowsItsControlsWholeInsideTheClientArea).
+      if (c.x >= ExtendedPanelLeft()) expected &= ~WS_VISIBLE;
       if (expected & BS_DEFPUSHBUTTON) expected &= ~BS_DEFPUSHBUTTON;
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_STYLE));
       EXPECT_EQ(style & expected, expected) << std::hex << style;
@@ -375,19 +388,15 @@ int ScreenDpi() {
   return dpi;
 }
 
-// Each view shows its controls whole, whatever the font and the scale: all
-// that it shows lies inside the client area, and the compact view shows
-// nothing of the extended panel, which begins at its group box. At 96 DPI,
+// Each view shows its controls whole, whatever the font and the scale: each
+// of its controls is visible and lies inside the client area, and the
+// compact view shows nothing of the extended panel, which begins at its
+// group box. At 96 DPI,
 // under the tests' fonts, the windows are the 295 and 680 pixels the layout
 // was drawn for.
 TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
-  const TemplateControl* extendedGroup = nullptr;
-  for (const TemplateControl& c : kMainControls) {
-    if (c.style == kGroupBox && (extendedGroup == nullptr || c.x > extendedGroup->x)) {
-      extendedGroup = &c;
-    }
-  }
-  ASSERT_NE(extendedGroup, nullptr);
+  const int panelLeft = ExtendedPanelLeft();
+  ASSERT_GT(panelLeft, 0);
   GameFolder game;
   HWND reference = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_YRRN_DIALOG),
                                       nullptr, HandleNothing, 0);
@@ -410,7 +419,8 @@ TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
         SCOPED_TRACE(testing::Message() << "control " << i + 1 << " id " << c.id);
         RECT r = WindowRect(children[i]);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        if (expanded || c.x < extendedGroup->x) {
+        if (expanded || c.x < panelLeft) {
+          EXPECT_TRUE(IsWindowVisible(children[i]));
           EXPECT_GE(r.left, 0);
           EXPECT_GE(r.top, 0);
           EXPECT_LE(r.right, client.right);
@@ -658,6 +668,124 @@ TEST(EditorWindow, CurrentRowsStayHighlightedWhileAnEditHasTheFocus) {
         }
       }
       EXPECT_EQ(GetFocus(), edit);
+    }
+  });
+}
+
+// What the controls of the extended panel hold: edit texts, combo rows, the
+// member list's selected row, spin positions.
+std::vector<std::string> ExtendedPanelValues(const std::vector<HWND>& children) {
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const TemplateControl& c = kMainControls[i];
+    if (c.x < ExtendedPanelLeft()) continue;
+    HWND child = children[i];
+    switch (c.kind) {
+      case ControlClass::kEdit:
+        values.push_back(GetText(child));
+        break;
+      case ControlClass::kComboBox:
+        values.push_back(std::to_string(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+        break;
+      case ControlClass::kListView:
+        values.push_back(std::to_string(
+            SendMessageA(child, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+        break;
+      case ControlClass::kUpDown:
+        values.push_back(std::to_string(SendMessageA(child, UDM_GETPOS32, 0, 0)));
+        break;
+      default:
+        break;
+    }
+  }
+  return values;
+}
+
+// In the compact view Tab and the arrow keys stay among the controls on
+// screen: the focus never goes to the extended panel, out of the window, and
+// no value there changes. In the expanded view Tab reaches every control of
+// the panel that takes it.
+TEST(EditorWindow, TabAndTheArrowsReachOnlyTheControlsOfTheViewOnScreen) {
+  GameFolder game;
+  game.WriteSave("party001.dat", PartyBytes()
+                                     .Stage(3)
+                                     .Member(0, 1, 2, 3, 40, 6, 5)
+                                     .Member(1, 3, 6, 6, 12, 3, 2)
+                                     .Skill(0, 0, 5)
+                                     .bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    const std::vector<HWND> children = Children(window);
+    ASSERT_EQ(children.size(), std::size(kMainControls));
+    // The template's entry of a window, or nullptr.
+    auto entryOf = [&](HWND control) -> const TemplateControl* {
+      const auto at = std::find(children.begin(), children.end(), control);
+      return at == children.end() ? nullptr : &kMainControls[at - children.begin()];
+    };
+    auto inPanel = [&](HWND control) {
+      const TemplateControl* c = entryOf(control);
+      return c != nullptr && c->x >= ExtendedPanelLeft();
+    };
+    HWND saves = GetDlgItem(window, IDC_LIST_SAVE);
+    // Member 1: the party level, which the compact view steps, is member 0's.
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    ASSERT_EQ(dlg.currentMemberRow(), 1);
+
+    for (const bool expanded : {false, true, false}) {
+      SCOPED_TRACE(expanded ? "expanded view" : "compact view");
+      if (dlg.extended() != expanded) ClickButton(window, IDC_BUTTON_EXTEND);
+      ASSERT_EQ(dlg.extended(), expanded);
+      SetFocus(saves);
+      // Twice round every control, so that the walk comes back to the start.
+      std::vector<HWND> reached;
+      for (std::size_t n = 0; n < 2 * children.size(); ++n) {
+        HWND focus = GetFocus();
+        ASSERT_NE(focus, nullptr);
+        PressKey(focus, VK_TAB);
+        reached.push_back(GetFocus());
+      }
+      auto wasReached = [&](HWND control) {
+        return std::find(reached.begin(), reached.end(), control) != reached.end();
+      };
+      EXPECT_TRUE(wasReached(saves));
+      EXPECT_TRUE(wasReached(GetDlgItem(window, IDC_BUTTON_EXTEND)));
+      if (expanded) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+          if (!inPanel(children[i]) || (kMainControls[i].style & WS_TABSTOP) == 0) continue;
+          if (!IsWindowEnabled(children[i])) continue;  // the character combo of slot 0
+          EXPECT_TRUE(wasReached(children[i])) << "id " << kMainControls[i].id;
+        }
+        continue;
+      }
+      EXPECT_TRUE(wasReached(GetDlgItem(window, IDC_EDIT_MONEY)));
+      std::vector<HWND> distinct;
+      for (HWND focus : reached) {
+        if (std::find(distinct.begin(), distinct.end(), focus) == distinct.end()) {
+          distinct.push_back(focus);
+        }
+      }
+      std::string strays;
+      for (HWND focus : distinct) {
+        if (inPanel(focus)) strays += " " + std::to_string(GetDlgCtrlID(focus));
+      }
+      EXPECT_EQ(strays, "") << "Tab went to these ids of the extended panel";
+      // The arrows, from every control Tab reached.
+      for (HWND from : distinct) {
+        std::string strayed;
+        std::string changed;
+        for (const int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+          SetFocus(from);
+          const std::vector<std::string> before = ExtendedPanelValues(children);
+          PressKey(from, key);
+          if (inPanel(GetFocus())) strayed += " " + std::to_string(key);
+          if (ExtendedPanelValues(children) != before) changed += " " + std::to_string(key);
+        }
+        EXPECT_EQ(strayed, "") << "keys from id " << GetDlgCtrlID(from)
+                               << " that put the focus in the extended panel";
+        EXPECT_EQ(changed, "") << "keys from id " << GetDlgCtrlID(from)
+                               << " that changed a value of the extended panel";
+      }
     }
   });
 }
