@@ -522,15 +522,7 @@ void CSaveEditorDlg::ShowExtendedPanel(bool show) {
       &m_editJump,        &m_spinJump,        &m_comboSkill[0], &m_comboSkill[1],
       &m_comboSkill[2],   &m_comboSkill[3],   &m_comboSkill[4], &m_comboSkill[5],
       &m_comboSkill[6],   &m_comboSkill[7],   &m_comboStage,    &m_btnWriteExtended};
-  const HWND focus = ::GetFocus();
-  for (CWnd* control : panel) {
-    // The focus stays in the window, on the toggle.
-    if (!show && focus != nullptr &&
-        (focus == control->m_hWnd || ::IsChild(control->m_hWnd, focus))) {
-      m_btnExtend.SetFocus();
-    }
-    control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
-  }
+  for (CWnd* control : panel) control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 // Every catalogue entry gets a row, so row i always names entry i.
