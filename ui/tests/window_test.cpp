@@ -391,9 +391,8 @@ int ScreenDpi() {
 // Each view shows its controls whole, whatever the font and the scale: each
 // of its controls is visible and lies inside the client area, and the
 // compact view shows nothing of the extended panel, which begins at its
-// group box. At 96 DPI,
-// under the tests' fonts, the windows are the 295 and 680 pixels the layout
-// was drawn for.
+// group box. At 96 DPI, under the tests' fonts, the windows are the 295 and
+// 680 pixels the layout was drawn for.
 TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
   const int panelLeft = ExtendedPanelLeft();
   ASSERT_GT(panelLeft, 0);
