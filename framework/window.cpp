@@ -27,6 +27,14 @@ int CWnd::GetWindowText(char* buffer, int size) const {
   return static_cast<int>(std::strlen(buffer));
 }
 
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add) {
+  const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+  const DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
+  return TRUE;
+}
+
 CMenu* CWnd::GetSystemMenu(BOOL revert) {
   m_sysMenu.m_hMenu = ::GetSystemMenu(m_hWnd, revert);
   return m_sysMenu.m_hMenu ? &m_sysMenu : nullptr;

@@ -43,6 +43,11 @@ class CWnd : public CCmdTarget {
   // and returns its length in bytes.
   int GetWindowText(char* buffer, int size) const;
   BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+  // SW_HIDE, SW_SHOW, ...; returns whether the window was visible before.
+  BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+  // Takes the styles of remove out of GWL_STYLE and puts those of add in;
+  // returns whether the style changed.
+  BOOL ModifyStyle(DWORD remove, DWORD add);
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
   }

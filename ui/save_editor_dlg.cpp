@@ -56,6 +56,7 @@ ON_WM_QUERYDRAGICON()
 ON_NOTIFY(NM_CLICK, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMClickListSave)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMClickListSave)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_SAVE, &CSaveEditorDlg::OnLvnItemchangedListSave)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_LIST_SAVE, &CSaveEditorDlg::OnNMCustomdrawList)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_BASIC, &CSaveEditorDlg::OnBnClickedWriteBasic)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_SEARCH, &CSaveEditorDlg::OnDeltaposSpin<NumberField::kSearch>)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_MONEY, &CSaveEditorDlg::OnDeltaposSpin<NumberField::kMoney>)
@@ -86,6 +87,7 @@ ON_BN_CLICKED(IDC_BUTTON_EXTEND, &CSaveEditorDlg::OnBnClickedExtend)
 ON_NOTIFY(NM_CLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMClickListMember)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_MEMBER, &CSaveEditorDlg::OnLvnItemchangedListMember)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMCustomdrawList)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_EXTENDED, &CSaveEditorDlg::OnBnClickedWriteExtended)
 ON_MESSAGE(kRowChosenMessage, &CSaveEditorDlg::OnRowChosen)
 ON_MESSAGE(kFillPanelMessage, &CSaveEditorDlg::OnFillPanel)
@@ -129,6 +131,7 @@ void CSaveEditorDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_COMBO_STAGE, m_comboStage);
   DDX_Control(pDX, IDC_BUTTON_WRITE_BASIC, m_btnWriteBasic);
   DDX_Control(pDX, IDC_BUTTON_EXTEND, m_btnExtend);
+  DDX_Control(pDX, IDC_BUTTON_WRITE_EXTENDED, m_btnWriteExtended);
 }
 
 BOOL CSaveEditorDlg::OnInitDialog() {
@@ -141,6 +144,8 @@ BOOL CSaveEditorDlg::OnInitDialog() {
   InitListColumns(false);
   CListCtrl* const lists[] = {&m_listSave, &m_listMember};
   for (CListCtrl* list : lists) {
+    // The current rows stay highlighted while the player types into an edit.
+    list->ModifyStyle(0, LVS_SHOWSELALWAYS);
     ::SetWindowLongPtrW(list->m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     listViewProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         list->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSaveEditorDlg::ListProc)));
@@ -294,6 +299,28 @@ void CSaveEditorDlg::OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult) {
 void CSaveEditorDlg::OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult) {
   OnListChange(IDC_LIST_MEMBER, pNMHDR);
   *pResult = 0;
+}
+
+// The current row in the highlight colours, with the focus or without it:
+// without it the list would draw it in a grey that can hardly be told from
+// the other rows. The list draws a row it takes for selected in its own
+// colours, so the row is handed to it as unselected.
+void CSaveEditorDlg::OnNMCustomdrawList(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+  *pResult = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *pResult = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  // The selection as the list holds it, not as the drawing reports it.
+  const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+  const UINT state = static_cast<UINT>(
+      ::SendMessageW(pNMHDR->hwndFrom, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED));
+  if ((state & LVIS_SELECTED) == 0) return;
+  draw->nmcd.uItemState &= ~CDIS_SELECTED;
+  draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+  draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
 }
 
 LRESULT CALLBACK CSaveEditorDlg::ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -479,7 +506,11 @@ void CSaveEditorDlg::ShowView() {
   GetClientRect(&client);
   // The frame keeps its width; the client area takes the view's.
   const int frame = (window.right - window.left) - (client.right - client.left);
+  // Shown before the window widens, hidden once it has narrowed: the panel
+  // is never seen appearing or going.
+  if (!compact) ShowExtendedPanel(true);
   MoveWindow(window.left, window.top, view.right + frame, window.bottom - window.top, TRUE);
+  if (compact) ShowExtendedPanel(false);
   m_editSearch.EnableWindow(compact);
   m_editMoney.EnableWindow(compact);
   m_editLevel.EnableWindow(compact);
@@ -487,6 +518,19 @@ void CSaveEditorDlg::ShowView() {
   m_btnExtend.SetWindowText(compact ? kCompactButtonText : kExpandedButtonText);
   // Enter presses the write button of the panel on screen.
   SendMessage(DM_SETDEFID, compact ? IDC_BUTTON_WRITE_BASIC : IDC_BUTTON_WRITE_EXTENDED, 0);
+}
+
+// Out of the compact window the extended panel's controls are hidden: the
+// dialog manager gives a hidden control neither Tab nor the arrow keys. Not
+// disabled, since the character combo's enabling is the session's.
+void CSaveEditorDlg::ShowExtendedPanel(bool show) {
+  CWnd* const panel[] = {
+      &m_listMember,      &m_comboCharacter,  &m_comboClass,    &m_comboAttribute,
+      &m_editMemberLevel, &m_spinMemberLevel, &m_editMove,      &m_spinMove,
+      &m_editJump,        &m_spinJump,        &m_comboSkill[0], &m_comboSkill[1],
+      &m_comboSkill[2],   &m_comboSkill[3],   &m_comboSkill[4], &m_comboSkill[5],
+      &m_comboSkill[6],   &m_comboSkill[7],   &m_comboStage,    &m_btnWriteExtended};
+  for (CWnd* control : panel) control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 // Every catalogue entry gets a row, so row i always names entry i.

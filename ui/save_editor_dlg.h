@@ -43,6 +43,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   HCURSOR OnQueryDragIcon();
   void OnNMClickListSave(NMHDR* pNMHDR, LRESULT* pResult);
   void OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnNMCustomdrawList(NMHDR* pNMHDR, LRESULT* pResult);
   void OnBnClickedWriteBasic();
   template <NumberField F>
   void OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult);
@@ -85,6 +86,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void ShowMemberList();
   void ShowNumbers(NumberField first, NumberField last);
   void ShowView();
+  void ShowExtendedPanel(bool show);
   void ShowRow(CListCtrl& list, int row);
   void UpdateUndoItem();
   CEdit& NumberEdit(NumberField field);
@@ -113,6 +115,7 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   CSpinButtonCtrl m_spinJump;
   CButton m_btnWriteBasic;
   CButton m_btnExtend;
+  CButton m_btnWriteExtended;
   CFont m_font;
 
   CFile m_file;

@@ -226,6 +226,33 @@ TEST(WndTest, TextGeometryAndState) {
             kFallbackResult);
 }
 
+TEST(WndTest, StyleAndVisibility) {
+  EXPECT_EQ(RunWith([](TestDialog& d) {
+              auto style = [&]() {
+                return static_cast<DWORD>(::GetWindowLongPtrW(d.m_list.m_hWnd, GWL_STYLE));
+              };
+              const DWORD before = style();
+              ASSERT_EQ(before & (LVS_SHOWSELALWAYS | WS_TABSTOP), static_cast<DWORD>(WS_TABSTOP));
+              EXPECT_TRUE(d.m_list.ModifyStyle(0, LVS_SHOWSELALWAYS));
+              EXPECT_EQ(style(), before | LVS_SHOWSELALWAYS);
+              EXPECT_FALSE(d.m_list.ModifyStyle(0, LVS_SHOWSELALWAYS));
+              // Out, then in: a style named in both stays.
+              EXPECT_TRUE(d.m_list.ModifyStyle(LVS_SHOWSELALWAYS | WS_TABSTOP, WS_TABSTOP));
+              EXPECT_EQ(style(), before);
+              EXPECT_TRUE(d.m_list.ModifyStyle(WS_TABSTOP, 0));
+              EXPECT_EQ(style(), before & ~WS_TABSTOP);
+
+              ::ShowWindow(d.m_hWnd, SW_SHOW);
+              ASSERT_TRUE(::IsWindowVisible(d.m_button.m_hWnd));
+              EXPECT_TRUE(d.m_button.ShowWindow(SW_HIDE));
+              EXPECT_FALSE(::IsWindowVisible(d.m_button.m_hWnd));
+              EXPECT_TRUE(::IsWindowVisible(d.m_edit.m_hWnd));
+              EXPECT_FALSE(d.m_button.ShowWindow(SW_SHOW));
+              EXPECT_TRUE(::IsWindowVisible(d.m_button.m_hWnd));
+            }),
+            kFallbackResult);
+}
+
 TEST(WndTest, IconsAndFont) {
   EXPECT_EQ(RunWith([](TestDialog& d) {
               HICON big = ::LoadIconA(nullptr, IDI_APPLICATION);

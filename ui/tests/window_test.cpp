@@ -53,6 +53,16 @@ std::vector<HWND> Children(HWND dialog) {
   return children;
 }
 
+// The left edge, in dialog units, of the extended panel: its group box, the
+// rightmost of the template's group boxes.
+int ExtendedPanelLeft() {
+  int left = -1;
+  for (const TemplateControl& c : kMainControls) {
+    if (c.style == kGroupBox && c.x > left) left = c.x;
+  }
+  return left;
+}
+
 // The order in which the dialog is first painted and its combos first get a
 // string, from hooks on this thread: sent messages (a paint forced by
 // RedrawWindow) and those the loop takes from the queue (a paint it makes).
@@ -127,6 +137,9 @@ TEST(EditorWindow, ControlsAreThoseOfTheTemplate) {
       // A combo's scroll bar belongs to its list.
       DWORD expected = c.style & ~WS_BORDER;
       if (c.kind == ControlClass::kComboBox) expected &= ~WS_VSCROLL;
+      // The compact view hides what takes input in the extended panel
+      // (EachViewShowsItsControlsWholeInsideTheClientArea).
+      if (c.x >= ExtendedPanelLeft()) expected &= ~WS_VISIBLE;
       if (expected & BS_DEFPUSHBUTTON) expected &= ~BS_DEFPUSHBUTTON;
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_STYLE));
       EXPECT_EQ(style & expected, expected) << std::hex << style;
@@ -375,19 +388,14 @@ int ScreenDpi() {
   return dpi;
 }
 
-// Each view shows its controls whole, whatever the font and the scale: all
-// that it shows lies inside the client area, and the compact view shows
-// nothing of the extended panel, which begins at its group box. At 96 DPI,
-// under the tests' fonts, the windows are the 295 and 680 pixels the layout
-// was drawn for.
+// Each view shows its controls whole, whatever the font and the scale: each
+// of its controls is visible and lies inside the client area, and the
+// compact view shows nothing of the extended panel, which begins at its
+// group box. At 96 DPI, under the tests' fonts, the windows are the 295 and
+// 680 pixels the layout was drawn for.
 TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
-  const TemplateControl* extendedGroup = nullptr;
-  for (const TemplateControl& c : kMainControls) {
-    if (c.style == kGroupBox && (extendedGroup == nullptr || c.x > extendedGroup->x)) {
-      extendedGroup = &c;
-    }
-  }
-  ASSERT_NE(extendedGroup, nullptr);
+  const int panelLeft = ExtendedPanelLeft();
+  ASSERT_GT(panelLeft, 0);
   GameFolder game;
   HWND reference = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_YRRN_DIALOG),
                                       nullptr, HandleNothing, 0);
@@ -410,7 +418,8 @@ TEST(EditorWindow, EachViewShowsItsControlsWholeInsideTheClientArea) {
         SCOPED_TRACE(testing::Message() << "control " << i + 1 << " id " << c.id);
         RECT r = WindowRect(children[i]);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        if (expanded || c.x < extendedGroup->x) {
+        if (expanded || c.x < panelLeft) {
+          EXPECT_TRUE(IsWindowVisible(children[i]));
           EXPECT_GE(r.left, 0);
           EXPECT_GE(r.top, 0);
           EXPECT_LE(r.right, client.right);
@@ -544,6 +553,239 @@ TEST(EditorWindow, SaveListIsDrawnWithItsRows) {
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_GT(ColoursInRow(list, 0), 1);
     EXPECT_GT(ColoursInRow(list, 1), 1);
+  });
+}
+
+// The pixels of a rectangle of the screen, as the player sees them.
+std::vector<COLORREF> ScreenPixels(const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  std::vector<COLORREF> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const DWORD* quads = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+      const DWORD q = quads[i];
+      pixels.push_back(RGB((q >> 16) & 0xFF, (q >> 8) & 0xFF, q & 0xFF));
+    }
+    SelectObject(memory, before);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The share of a list row's pixels on screen that have the colour; the row
+// as far as it lies inside the list's client area.
+double ShareOfRowIn(HWND list, int row, COLORREF colour) {
+  RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                    reinterpret_cast<LPARAM>(&rect)))
+    return 0;
+  RECT client;
+  GetClientRect(list, &client);
+  if (!IntersectRect(&rect, &rect, &client)) return 0;
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  const std::vector<COLORREF> pixels = ScreenPixels(rect);
+  if (pixels.empty()) return 0;
+  return static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) /
+         static_cast<double>(pixels.size());
+}
+
+// While the player types a number, the rows it goes to stay highlighted in
+// the highlight colour, not the faint one of a list without the focus: the
+// save's row in both views, the member's in the expanded one.
+TEST(EditorWindow, CurrentRowsStayHighlightedWhileAnEditHasTheFocus) {
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(highlight, GetSysColor(COLOR_WINDOW));
+  ASSERT_NE(highlight, GetSysColor(COLOR_3DFACE));
+  GameFolder game;
+  game.WriteSave("party001.dat",
+                 PartyBytes(2048, 1).Stage(3).Member(0, 1).Member(1, 3).Member(2, 6).bytes);
+  game.WriteSave("party002.dat", PartyBytes(2048, 2).Stage(7).Member(0, 6).Member(1, 1).bytes);
+  game.WriteSave("party003.dat", PartyBytes(2048, 3).Stage(9).Member(0, 3).bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    HWND saves = GetDlgItem(window, IDC_LIST_SAVE);
+    HWND members = GetDlgItem(window, IDC_LIST_MEMBER);
+    struct Case {
+      bool expanded;
+      int saveRow;
+      int memberRow;  // -1: the member list is out of view
+      int editId;
+    };
+    const Case cases[] = {{false, 1, -1, IDC_EDIT_MONEY},
+                          {false, 2, -1, IDC_EDIT_LEVEL},
+                          {true, 0, 1, IDC_EDIT_MEMBER_LEVEL},
+                          {true, 0, 2, IDC_EDIT_JUMP},
+                          {true, 1, 0, IDC_EDIT_MOVE}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.expanded ? "expanded" : "compact") << " view, save "
+                                      << c.saveRow << ", member " << c.memberRow);
+      if (dlg.extended() != c.expanded) ClickButton(window, IDC_BUTTON_EXTEND);
+      ClickListRow(window, IDC_LIST_SAVE, c.saveRow);
+      if (c.memberRow >= 0) ClickListRow(window, IDC_LIST_MEMBER, c.memberRow);
+      HWND edit = GetDlgItem(window, c.editId);
+      SetFocus(edit);
+      ASSERT_EQ(GetFocus(), edit);
+      // Each list drawn anew, as it is when uncovered.
+      for (HWND list : {saves, members}) {
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      }
+      Pump();
+      struct Shown {
+        HWND list;
+        int current;
+      };
+      std::vector<Shown> shown = {{saves, c.saveRow}};
+      if (c.memberRow >= 0) shown.push_back({members, c.memberRow});
+      for (const Shown& s : shown) {
+        const int rows = static_cast<int>(SendMessageA(s.list, LVM_GETITEMCOUNT, 0, 0));
+        ASSERT_GT(rows, s.current);
+        for (int row = 0; row < rows; ++row) {
+          const double share = ShareOfRowIn(s.list, row, highlight);
+          if (row == s.current) {
+            // The text and the row's margin take the rest.
+            EXPECT_GT(share, 0.5) << "list " << GetDlgCtrlID(s.list) << " row " << row;
+          } else {
+            EXPECT_EQ(share, 0.0) << "list " << GetDlgCtrlID(s.list) << " row " << row;
+          }
+        }
+      }
+      EXPECT_EQ(GetFocus(), edit);
+    }
+  });
+}
+
+// What the controls of the extended panel hold: edit texts, combo rows, the
+// member list's selected row, spin positions.
+std::vector<std::string> ExtendedPanelValues(const std::vector<HWND>& children) {
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const TemplateControl& c = kMainControls[i];
+    if (c.x < ExtendedPanelLeft()) continue;
+    HWND child = children[i];
+    switch (c.kind) {
+      case ControlClass::kEdit:
+        values.push_back(GetText(child));
+        break;
+      case ControlClass::kComboBox:
+        values.push_back(std::to_string(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+        break;
+      case ControlClass::kListView:
+        values.push_back(std::to_string(
+            SendMessageA(child, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+        break;
+      case ControlClass::kUpDown:
+        values.push_back(std::to_string(SendMessageA(child, UDM_GETPOS32, 0, 0)));
+        break;
+      default:
+        break;
+    }
+  }
+  return values;
+}
+
+// In the compact view Tab and the arrow keys stay among the controls on
+// screen: the focus never goes to the extended panel, out of the window, and
+// no value there changes. In the expanded view Tab reaches every control of
+// the panel that takes it.
+TEST(EditorWindow, TabAndTheArrowsReachOnlyTheControlsOfTheViewOnScreen) {
+  GameFolder game;
+  game.WriteSave("party001.dat", PartyBytes()
+                                     .Stage(3)
+                                     .Member(0, 1, 2, 3, 40, 6, 5)
+                                     .Member(1, 3, 6, 6, 12, 3, 2)
+                                     .Skill(0, 0, 5)
+                                     .bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    const std::vector<HWND> children = Children(window);
+    ASSERT_EQ(children.size(), std::size(kMainControls));
+    // The template's entry of a window, or nullptr.
+    auto entryOf = [&](HWND control) -> const TemplateControl* {
+      const auto at = std::find(children.begin(), children.end(), control);
+      return at == children.end() ? nullptr : &kMainControls[at - children.begin()];
+    };
+    auto inPanel = [&](HWND control) {
+      const TemplateControl* c = entryOf(control);
+      return c != nullptr && c->x >= ExtendedPanelLeft();
+    };
+    HWND saves = GetDlgItem(window, IDC_LIST_SAVE);
+    // Member 1: the party level, which the compact view steps, is member 0's.
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    ASSERT_EQ(dlg.currentMemberRow(), 1);
+
+    for (const bool expanded : {false, true, false}) {
+      SCOPED_TRACE(expanded ? "expanded view" : "compact view");
+      if (dlg.extended() != expanded) ClickButton(window, IDC_BUTTON_EXTEND);
+      ASSERT_EQ(dlg.extended(), expanded);
+      SetFocus(saves);
+      // Twice round every control, so that the walk comes back to the start.
+      std::vector<HWND> reached;
+      for (std::size_t n = 0; n < 2 * children.size(); ++n) {
+        HWND focus = GetFocus();
+        ASSERT_NE(focus, nullptr);
+        PressKey(focus, VK_TAB);
+        reached.push_back(GetFocus());
+      }
+      auto wasReached = [&](HWND control) {
+        return std::find(reached.begin(), reached.end(), control) != reached.end();
+      };
+      EXPECT_TRUE(wasReached(saves));
+      EXPECT_TRUE(wasReached(GetDlgItem(window, IDC_BUTTON_EXTEND)));
+      if (expanded) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+          if (!inPanel(children[i]) || (kMainControls[i].style & WS_TABSTOP) == 0) continue;
+          if (!IsWindowEnabled(children[i])) continue;  // the character combo of slot 0
+          EXPECT_TRUE(wasReached(children[i])) << "id " << kMainControls[i].id;
+        }
+        continue;
+      }
+      EXPECT_TRUE(wasReached(GetDlgItem(window, IDC_EDIT_MONEY)));
+      std::vector<HWND> distinct;
+      for (HWND focus : reached) {
+        if (std::find(distinct.begin(), distinct.end(), focus) == distinct.end()) {
+          distinct.push_back(focus);
+        }
+      }
+      std::string strays;
+      for (HWND focus : distinct) {
+        if (inPanel(focus)) strays += " " + std::to_string(GetDlgCtrlID(focus));
+      }
+      EXPECT_EQ(strays, "") << "Tab went to these ids of the extended panel";
+      // The arrows, from every control Tab reached.
+      for (HWND from : distinct) {
+        std::string strayed;
+        std::string changed;
+        for (const int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+          SetFocus(from);
+          const std::vector<std::string> before = ExtendedPanelValues(children);
+          PressKey(from, key);
+          if (inPanel(GetFocus())) strayed += " " + std::to_string(key);
+          if (ExtendedPanelValues(children) != before) changed += " " + std::to_string(key);
+        }
+        EXPECT_EQ(strayed, "") << "keys from id " << GetDlgCtrlID(from)
+                               << " that put the focus in the extended panel";
+        EXPECT_EQ(changed, "") << "keys from id " << GetDlgCtrlID(from)
+                               << " that changed a value of the extended panel";
+      }
+    }
   });
 }
 
