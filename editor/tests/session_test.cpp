@@ -276,7 +276,8 @@ TEST_F(SessionTest, AnUndoLeavesTheFileAsItWasBeforeTheWrite) {
 // file then holds: nothing in (cannot write, nothing to take back) or some
 // of it (written in part, and the undo takes back every byte that moved).
 TEST_F(SessionTest, AMemberWriteThatStopsPartWaySaysSoAndItsUndoTakesBackWhatWentIn) {
-  const Bytes original = ThreeMembers(1).bytes;
+  // Name fields as a write leaves them: only the fields typed and picked differ.
+  const Bytes original = ThreeMembers(1).Name(0).Name(1).Name(2).bytes;
   Bytes whole = original;
   whole[SlotAt(1) + kAtLevel] = 50;
   whole[kAtStage] = 20;
