@@ -92,7 +92,7 @@ std::int64_t FaultFile::Read(void* buffer, std::size_t size) {
 bool FaultFile::Write(const void* buffer, std::size_t size) {
   if (!log_.empty()) ++log_.back().writes;
   if (writeCountdown_ > 0 && --writeCountdown_ == 0) {
-    if (!log_.empty()) log_.back().faulted = true;
+    if (!log_.empty()) log_.back().faulted = log_.back().writeFault = true;
     const std::size_t part = size == 0 ? 0 : writePart_ < size ? writePart_ : size - 1;
     if (part > 0) inner_.Write(buffer, part);
     return false;

@@ -23,8 +23,9 @@ class FaultFile final : public ForwardingFile {
     std::string name;
     OpenMode mode = OpenMode::kRead;
     OpenStatus status = OpenStatus::kOk;
-    int writes = 0;        // Write calls, failed ones too
-    bool faulted = false;  // a read or a write failed on request in it
+    int writes = 0;           // Write calls, failed ones too
+    bool faulted = false;     // a read or a write failed on request in it
+    bool writeFault = false;  // a write
   };
 
   explicit FaultFile(FileAccess& inner) : ForwardingFile(inner) {}
