@@ -228,6 +228,32 @@ TEST_F(SessionTest, AWriteOrAnUndoOfAFileThatChangedSinceAsksNothing) {
   }
 }
 
+// Shorter than the layout now, the file shown has changed: both writes say
+// so alike.
+TEST_F(SessionTest, AFileCutShortSinceItWasShownHasChanged) {
+  Bytes cut = ReadFileBytes("party001.dat");
+  cut.resize(1000);
+  for (bool member : {false, true}) {
+    SCOPED_TRACE(member ? "member write" : "basic write");
+    WriteFileBytes("party001.dat", ThreeMembers(1).bytes);
+    if (member != session_.extended()) session_.Toggle();
+    session_.ChooseSave(0);
+    session_.SetText(member ? NumberField::kMemberLevel : NumberField::kMoney, "50");
+    GameSaves("party001.dat", cut);
+    boxes_.Take();
+    boxes_.asked = 0;
+    boxes_.answers = {true};
+    if (member) {
+      session_.WriteExtended();
+    } else {
+      session_.WriteBasic();
+    }
+    EXPECT_EQ(ReadFileBytes("party001.dat"), cut);
+    EXPECT_EQ(boxes_.asked, 0);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+  }
+}
+
 TEST_F(SessionTest, AfterARefusedWriteThePanelsShowTheFileAsItIs) {
   session_.Toggle();
   session_.ChooseSave(0);
