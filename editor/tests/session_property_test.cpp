@@ -510,7 +510,7 @@ enum class Kind {
   kDelete,     //
   kResize,     // b: 0 below the layout, 1 shorter but not below it, 2 longer; seed
   kToFolder,   //
-  kGameSave,   // b: 1 keeps the bytes of the last write's fields; seed: the new bytes
+  kGameSave,   // b: how (GameSaveKind); seed: the new bytes
   kFailRead,   // a: the n-th read of the next event
   kFailWrite,  // a: the n-th write, b: the bytes it writes first
   kNewFile,    // seed
@@ -519,6 +519,11 @@ enum class Kind {
   kReplug,     // it is back
   kInEvent,    // inside the next event, on the file it acts on: a: Moment, b: Change; seed
 };
+
+// How the game saves over a file: a new party, one that keeps the bytes of
+// the fields last written, or one that changes only those fields (the
+// party earned gold since).
+enum class GameSaveKind { kNew, kSameFields, kOnlyFields };
 
 // When a change inside an event comes.
 enum class Moment {
@@ -608,11 +613,13 @@ std::string Describe(const Act& act) {
     case Kind::kToFolder:
       out << '[' << FileChoice(act.a) << " becomes a folder]";
       break;
-    case Kind::kGameSave:
-      out << "[the game saves over " << FileChoice(act.a)
-          << (act.b ? ", same values at the fields last written" : "") << ", seed " << act.seed
+    case Kind::kGameSave: {
+      static const char* const kHow[] = {"", ", same values at the fields last written",
+                                         ", other values at the fields last written only"};
+      out << "[the game saves over " << FileChoice(act.a) << kHow[act.b] << ", seed " << act.seed
           << ']';
       break;
+    }
     case Kind::kFailRead:
       out << "[read #" << act.a << " of the next event fails]";
       break;
@@ -937,8 +944,10 @@ class Trial {
     act.kind = static_cast<Kind>(kind);
     // Without a save shown most events have nothing to act on.
     if (target_.empty() && random_.Chance(40)) act.kind = Kind::kChooseSave;
-    // A write that went in part-way is mostly taken back at once.
-    if (lastPartial_ && random_.Chance(60)) act.kind = Kind::kUndo;
+    // A write that went in part-way is mostly taken back at once, now and
+    // then after the game changed one of its fields.
+    followsPartial_ = lastPartial_ && random_.Chance(60);
+    if (followsPartial_) act.kind = Kind::kUndo;
     lastPartial_ = false;
     switch (act.kind) {
       case Kind::kChooseSave:
@@ -1020,7 +1029,7 @@ class Trial {
       } else if (roll < 55) {
         fault.kind = random_.Chance(60) ? Kind::kGameSave : Kind::kPermute;
         fault.a = undoing ? 1 : 0;
-        fault.b = random_.Chance(50) ? 1 : 0;
+        fault.b = random_.Below(3);
       } else {
         fault = RandomInEvent(next, fault.seed);
       }
@@ -1041,7 +1050,7 @@ class Trial {
         fault.b = random_.Below(3);
         break;
       case Kind::kGameSave:
-        fault.b = random_.Chance(50) ? 1 : 0;
+        fault.b = random_.Below(3);
         break;
       case Kind::kFailRead:
         fault.a = random_.Between(1, 40);
@@ -1062,6 +1071,14 @@ class Trial {
     if (!queued_) {
       queued_ = true;
       next_ = RandomEvent();
+      if (followsPartial_ && random_.Chance(40)) {
+        Act fault;
+        fault.kind = Kind::kGameSave;
+        fault.a = 1;
+        fault.b = static_cast<int>(GameSaveKind::kOnlyFields);
+        fault.seed = random_.Word();
+        return fault;
+      }
       if (random_.Chance(35)) return RandomFault(next_);
     }
     queued_ = false;
@@ -1190,7 +1207,7 @@ class Trial {
       }
       case Kind::kGameSave:
         Changed(name);
-        return Put(name, GameSave(name, node->bytes, act.b != 0, random));
+        return Put(name, GameSave(name, node->bytes, static_cast<GameSaveKind>(act.b), random));
       case Kind::kPermute: {
         const Bytes moved = Permuted(node->bytes, false, random);
         if (moved == node->bytes) return;
@@ -1202,10 +1219,27 @@ class Trial {
     }
   }
 
-  // The bytes the game saves: another save's, or a new party; with same,
-  // of the file's length and with the file's bytes at the fields its last
-  // write wrote, so that only the rest differs.
-  Bytes GameSave(const std::string& name, const Bytes& now, bool same, Random& random) const {
+  // The bytes the game saves: another save's, or a new party; with
+  // kSameFields, of the file's length and with the file's bytes at the
+  // fields its last write wrote, so that only the rest differs; with
+  // kOnlyFields, the file with other values in some of those fields.
+  Bytes GameSave(const std::string& name, const Bytes& now, GameSaveKind kind,
+                 Random& random) const {
+    const WriteEntry* last = NewestWrite(name);
+    if (kind == GameSaveKind::kOnlyFields && last != nullptr && !last->fields.empty()) {
+      Bytes bytes = now;
+      const int n = static_cast<int>(last->fields.size());
+      for (int changes = random.Between(1, 2); changes > 0; --changes) {
+        const auto& field = last->fields[static_cast<std::size_t>(random.Below(n))];
+        for (std::int64_t at = field.first; at < field.second; ++at) {
+          if (at < static_cast<std::int64_t>(bytes.size())) bytes[at] = random.Byte();
+        }
+      }
+      const std::int64_t at = last->fields[0].first;
+      if (bytes == now && at < static_cast<std::int64_t>(bytes.size())) bytes[at] ^= 0x5A;
+      return bytes;
+    }
+    const bool same = kind != GameSaveKind::kNew;
     std::vector<const Bytes*> others;
     for (const auto& entry : tree_) {
       if (!entry.second.folder && entry.first != name && Matches(entry.first) &&
@@ -1220,7 +1254,6 @@ class Trial {
     if (same) {
       while (bytes.size() < now.size()) bytes.push_back(random.Byte());
       bytes.resize(now.size());
-      const WriteEntry* last = NewestWrite(name);
       if (last != nullptr) {
         for (const auto& field : last->fields) {
           for (std::int64_t at = field.first; at < field.second; ++at) {
@@ -1306,7 +1339,7 @@ class Trial {
         FileNode(e.file)->lock = Lock::kInUse;
         break;
       case Change::kGameSave:
-        Put(e.file, GameSave(e.file, *now, random.Chance(50), random));
+        Put(e.file, GameSave(e.file, *now, static_cast<GameSaveKind>(random.Below(3)), random));
         break;
       case Change::kPermute:
       case Change::kOutside: {
@@ -1551,6 +1584,19 @@ class Trial {
   // The file as the write, or an undo of it that stopped part-way, left it.
   static bool AsLeft(const Bytes& now, const WriteEntry& write) {
     return write.partial ? Between(now, write.before, write.after) : now == write.after;
+  }
+
+  // The file differs from what the write left only inside its fields.
+  static bool OnlyFieldsDiffer(const Bytes& now, const WriteEntry& write) {
+    if (now.size() != write.after.size()) return false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      const std::int64_t at = static_cast<std::int64_t>(i);
+      const bool inField =
+          std::any_of(write.fields.begin(), write.fields.end(),
+                      [at](const auto& field) { return at >= field.first && at < field.second; });
+      if (!inField && now[i] != write.after[i]) return false;
+    }
+    return true;
   }
 
   // Why the undo of write cannot go ahead on tree.
@@ -1942,6 +1988,10 @@ class Trial {
       }
       Forget(cause);
       Reach(MessageName(cause));
+      if (cause == MessageId::kChangedSinceWritten && write.partial &&
+          OnlyFieldsDiffer(before, write)) {
+        Reach("a half-done write refused for a field changed since");
+      }
     }
 
     const std::optional<Bytes> after = Now(name);
@@ -1958,6 +2008,7 @@ class Trial {
         told = {kUndoFailure.plain};
         if (folder_->writeFired()) log_.back().partial = true;
         if (*left != before) Reach("an undo that stopped part-way");
+        lastPartial_ = *left != before;
         pending_ = name;
       } else {
         if (*left != write.before) {
@@ -2236,7 +2287,10 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
-  bool lastPartial_ = false;  // for making up steps only
+  // For making up steps only: the last write or undo stopped part-way after
+  // bytes moved, and the event next takes it back.
+  bool lastPartial_ = false;
+  bool followsPartial_ = false;
 
   // The test's own view.
   Tree tree_;
@@ -2352,7 +2406,8 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
   for (const char* what :
        {"a basic write", "a member write", "a write that failed part-way", "an undo",
         "an undo that stopped part-way", "an undo finished that had stopped part-way",
-        "a change inside an event", "a load the file changed in the middle of",
+        "a half-done write refused for a field changed since", "a change inside an event",
+        "a load the file changed in the middle of",
         "a member write that a change before its check refused",
         "a change while the write question is up", "a change while the undo question is up",
         "a change between the check and the write", "a change right after the write",

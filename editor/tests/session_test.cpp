@@ -396,6 +396,36 @@ TEST_F(SessionTest, AnUndoThatFailsPartWayIsFinishedByTheNextOne) {
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kUndoMemberStageQuestion});
 }
 
+// Half taken back, each byte of the write's fields may be old or new, and
+// nothing else: a value the game put there since stops the undo.
+TEST_F(SessionTest, AnUndoThatStoppedPartWayStopsAtAValueTheGamePutInItsFields) {
+  const Bytes original = ReadFileBytes("party001.dat");
+  session_.Toggle();
+  session_.ChooseSave(0);
+  session_.ChooseMember(1);
+  session_.SetText(NumberField::kMemberLevel, "50");
+  session_.SetText(NumberField::kJump, "8");
+  session_.Pick(PickField::kStage, 20);
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  const Bytes written = ReadFileBytes("party001.dat");
+  file_.FailWrite(2, 0);
+  boxes_.answers = {true};
+  session_.Undo();
+  file_.Disarm();
+  Bytes half = ReadFileBytes("party001.dat");
+  ASSERT_NE(half, written);
+  ASSERT_NE(half, original);
+  half[SlotAt(1) + kAtLevel] = 77;  // neither 20 nor 50
+  GameSaves("party001.dat", half);
+  boxes_.Take();
+  boxes_.answers = {true};
+  session_.Undo();
+  EXPECT_EQ(ReadFileBytes("party001.dat"), half);
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceWritten});
+  EXPECT_FALSE(session_.canUndo());
+}
+
 // Only a file known to be gone takes its write with it; an open that fails
 // for any other reason (a network share, a disk not ready) keeps the write,
 // to be taken back once the cause is mended.
