@@ -526,6 +526,17 @@ TEST_F(SessionTest, AMessageAboutAFailedReadComesOverPanelsAlreadyEmptied) {
   EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
   EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
   EXPECT_EQ(boxes_.shownAtTell[0].picks, empty.picks);
+
+  // A write to a file gone since: the write's own message waits for the
+  // read after it, which drops the targets.
+  session_.ChooseSave(0);
+  std::filesystem::remove("party001.dat");
+  boxes_.shownAtTell.clear();
+  session_.WriteBasic();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotWrite});
+  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
+  EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
+  EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
 }
 
 // A panel shows numbers only while it has a target: not the ones read
