@@ -988,18 +988,21 @@ class Trial {
     const bool loading = next.kind == Kind::kChooseSave || next.kind == Kind::kChooseMember;
     const bool asking = next.kind == Kind::kWriteExtended || next.kind == Kind::kUndo;
     fault.b = random_.Below(5);
-    if (loading) {
-      fault.a = static_cast<int>(Moment::kBeforeOpen);
-      if (next.kind == Kind::kChooseMember) fault.seed -= fault.seed % 8;  // its only open
+    const int roll = random_.Below(100);
+    if (!loading && roll >= 30) {
+      fault.a = static_cast<int>(roll < 60 && asking ? Moment::kInQuestion : Moment::kAfterWrite);
       return fault;
     }
-    const int roll = random_.Below(100);
-    if (roll < 25) {
-      fault.a = static_cast<int>(Moment::kBeforeOpen);
-    } else if (roll < 55 && asking) {
-      fault.a = static_cast<int>(Moment::kInQuestion);
-    } else {
-      fault.a = static_cast<int>(Moment::kAfterWrite);
+    fault.a = static_cast<int>(Moment::kBeforeOpen);
+    // A member read has one open; a write's check, its write and the read
+    // after it come in its first few.
+    const std::uint32_t opens = next.kind == Kind::kChooseMember ? 1 : loading ? 5 : 3;
+    fault.seed = fault.seed - fault.seed % 8 + static_cast<std::uint32_t>(random_.Below(opens));
+    // Past the first open, only the changes whose outcome the test can tell
+    // (see ArmInEvent).
+    if (OpenOf(fault) > 1) {
+      static const Change kLater[] = {Change::kHold, Change::kDelete, Change::kOutside};
+      fault.b = static_cast<int>(loading ? random_.Pick(kLater) : kLater[random_.Below(2)]);
     }
     return fault;
   }
