@@ -739,6 +739,7 @@ struct WriteEntry {
   // A write, or an undo of it, stopped part-way: each byte of its fields
   // may now hold its old value or its new one.
   bool partial = false;
+  bool writtenInPart = false;  // the write itself
 };
 
 struct Verdict {
@@ -1884,6 +1885,7 @@ class Trial {
         told = {moved ? MessageId::kWrittenInPart : kWriteFailure.plain};
         recorded = moved;
         entry.partial = true;
+        entry.writtenInPart = true;
         lastPartial_ = moved;
         if (moved) Reach("a write that failed part-way");
       } else {
@@ -2019,6 +2021,7 @@ class Trial {
                     << FirstDifference(*left, write.before) << '\n';
         }
         Reach(pending_ == name ? "an undo finished that had stopped part-way" : "an undo");
+        if (write.writtenInPart) Reach("an undo of a write that went in part-way");
         if (change.ran) Reach("a change right after the undo");
         log_.pop_back();
         if (pending_ == name) pending_.clear();
@@ -2409,7 +2412,8 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
   for (const char* what :
        {"a basic write", "a member write", "a write that failed part-way", "an undo",
         "an undo that stopped part-way", "an undo finished that had stopped part-way",
-        "a half-done write refused for a field changed since", "a change inside an event",
+        "a half-done write refused for a field changed since",
+        "an undo of a write that went in part-way", "a change inside an event",
         "a load the file changed in the middle of",
         "a member write that a change before its check refused",
         "a change while the write question is up", "a change while the undo question is up",

@@ -73,6 +73,7 @@ TEST(FaultFileTest, FailsTheArmedReadAndWriteAndLogsTheOpenTheyCameIn) {
   EXPECT_EQ(*folder.File("a.dat"), (Bytes{1, 0, 1, 2, 0, 0}));
   EXPECT_EQ(file.faultAt(), 0);
   EXPECT_EQ(file.log()[0].writes, 2);
+  EXPECT_TRUE(file.log()[0].writeFault);
 
   file.ClearLog();
   file.FailRead(2);
@@ -80,6 +81,7 @@ TEST(FaultFileTest, FailsTheArmedReadAndWriteAndLogsTheOpenTheyCameIn) {
   EXPECT_EQ(ReadOne(file, 0), 0xEE);
   EXPECT_EQ(ReadOne(file, 0), 1);
   EXPECT_EQ(file.faultAt(), 1);
+  EXPECT_FALSE(file.log()[1].writeFault);
 }
 
 TEST(FaultFileTest, FailsOpensWithTheStatusGivenWithoutReachingTheFile) {
