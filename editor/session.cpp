@@ -209,11 +209,13 @@ bool EditorSession::WriteExtendedAllowed(const char* name, int pos) {
   // Opened as the write opens it, so that a refusal comes before the question.
   Fingerprint now;
   const Outcome outcome = ReadFingerprint(file_, name, now, OpenMode::kReadWrite);
-  if (!Succeeded(outcome)) {
+  // A file that was read whole and is now too short has changed since, as
+  // the write's own check would find.
+  if (!Succeeded(outcome) && outcome != Outcome::kTooShort) {
     Report(MessageId::kCannotWrite, name, outcome);
     return false;
   }
-  if (now != shown_) {
+  if (outcome == Outcome::kTooShort || now != shown_) {
     Message message;
     message.id = MessageId::kChangedSinceShown;
     CopyRow(message.file, name);

@@ -45,9 +45,9 @@ def party_file(size=2048, members=4, stage=5):
 
 
 def setup(names, crowd=False, open_fails=0, in_use=0, refused=0, length=0, seek=0, read=0,
-          short=0, write=0):
+          short=0, write=0, missing=0):
     return (bytes([names | (0x80 if crowd else 0)]) + struct.pack("<I", open_fails) +
-            bytes([in_use, refused, length, seek, read, short, write]))
+            bytes([in_use, refused, length, seek, read, short, write, missing]))
 
 
 def names(*listed):
@@ -67,9 +67,9 @@ def signed(*values):
     return bytes(v & 0xFF for v in values)
 
 
-def member(entry, slot, rows, texts, skills, yes):
+def member(entry, slot, rows, texts, skills, stage):
     return (bytes([5, entry]) + signed(slot, *rows) + b"".join(text(t) for t in texts) +
-            signed(*skills) + bytes([1 if yes else 0]))
+            signed(*skills) + signed(stage))
 
 
 EDITS = [
@@ -78,9 +78,10 @@ EDITS = [
     bytes([2, 0]) + signed(0),
     bytes([3, 0]) + text(b"25") + text(b"12345") + text(b"100"),
     bytes([4]) + signed(0, 25),
-    member(0, 0, (31, 6, 5), (b"150", b"12", b"0"), (0, 5, 83, -1, 44, 82, 84, -1), True),
-    member(0, 3, (31, 0, 0), (b"5", b"5", b"5"), (1,) * 8, True),
-    member(0, 1, (4, -1, -1), (b"", b" +7x", b"-99999999999"), (-1,) * 8, False),
+    member(0, 0, (31, 6, 5), (b"150", b"12", b"0"), (0, 5, 83, -1, 44, 82, 84, -1), 25),
+    member(0, 3, (31, 0, 0), (b"5", b"5", b"5"), (1,) * 8, 2),
+    member(0, 1, (4, -1, -1), (b"", b" +7x", b"-99999999999"), (-1,) * 8, -1),
+    member(0, 1, (4, 2, 0), (b"1,500", b"\\5", b"\x81\x8f7"), (83,) * 8, 26),
     bytes([6, 1]),
     bytes([1, 0]),
 ]
@@ -96,6 +97,9 @@ SEEDS = {
         "full_width_sjis": "－１２3４".encode("cp932"),
         "lone_sign": b"-",
         "nul_inside": b"12\x0034",
+        "group_marks": b" 1,500,0",
+        "full_width_group_marks": "￥１，５００".encode("cp932"),
+        "yen_sign": b"\\-1,,5",
     },
     "party_read": {
         "two_files": setup(2) + signed(0, 0) + names(b"party001.dat", b"PARTY002.DAT") +
@@ -104,8 +108,10 @@ SEEDS = {
         signed(8, 2) + names(b"party001.dat", b"", b"party003.dat") + party_file(),
         "short_file": setup(1) + signed(3, 0) + names(b"party001.dat") +
         party_file(AT["size"] - 1),
-        # Opens 1 to 3 fail: missing, read-only (a read still opens), refused.
-        "refused": setup(2, open_fails=0b1110, in_use=0b1000, refused=0b1100) + signed(1, 1) +
+        # Opens 1 to 4 fail: missing, read-only (a read still opens), refused,
+        # the network.
+        "refused": setup(2, open_fails=0b11110, in_use=0b1000, refused=0b1100,
+                         missing=0b10) + signed(1, 1) +
         names(b"party001.dat", b"party002.dat") + party_file(),
         "crowd_long_name": setup(1, crowd=True, length=5) + signed(9, -1) + names(b"*abcd") +
         party_file(members=9, stage=30),
@@ -116,8 +122,9 @@ SEEDS = {
         "write_faults": setup(2, write=3, seek=12, open_fails=0b100) +
         names(b"party001.dat", b"party002.dat") + bytes([len(EDITS)]) + b"".join(EDITS) +
         party_file(),
-        # Opens 1 to 4 fail: missing, in use, read-only, refused.
-        "refused": setup(1, open_fails=0b11110, in_use=0b10100, refused=0b11000) +
+        # Opens 1 to 5 fail: missing, in use, read-only, refused, the network.
+        "refused": setup(1, open_fails=0b111110, in_use=0b10100, refused=0b11000,
+                         missing=0b10) +
         names(b"party001.dat") + bytes([len(EDITS)]) + b"".join(EDITS) + party_file(),
         "short_file": setup(1) + names(b"party001.dat") + bytes([3]) + EDITS[3] + EDITS[4] +
         EDITS[5] + party_file(1000),

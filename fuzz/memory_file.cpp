@@ -31,6 +31,7 @@ FuzzSetup ReadSetup(ByteReader& in) {
   setup.faults.failReadAt = in.Byte();
   setup.faults.shortReadAt = in.Byte();
   setup.faults.failWriteAt = in.Byte();
+  setup.faults.missing = in.Byte();
   return setup;
 }
 
@@ -70,8 +71,9 @@ OpenStatus MemoryFile::Open(const char* name, OpenMode mode) {
   if ((faults_.openFails >> (n % 32)) & 1) {
     const bool inUse = (faults_.inUse >> (n % 8)) & 1;
     const bool refused = (faults_.refused >> (n % 8)) & 1;
+    const bool missing = (faults_.missing >> (n % 8)) & 1;
     if (!refused) {
-      status = inUse ? OpenStatus::kInUse : OpenStatus::kFailed;
+      status = inUse ? OpenStatus::kInUse : missing ? OpenStatus::kMissing : OpenStatus::kFailed;
     } else if (inUse) {
       status = OpenStatus::kAccessDenied;
     } else if (mode != OpenMode::kRead) {

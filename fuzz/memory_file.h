@@ -37,11 +37,13 @@ class ByteReader {
 struct FaultScript {
   std::uint32_t openFails = 0;  // bit n % 32: the n-th open (from 0) fails
   // Bit n % 8 of each says why such an open fails: neither, the file is
-  // missing (kFailed); inUse, another program holds it; refused, it is
+  // missing (kMissing) when missing says so, else the disk or the network
+  // failed (kFailed); inUse, another program holds it; refused, it is
   // marked read-only (kReadOnly for a write mode; then a read opens); both,
   // the system refuses it (kAccessDenied).
   std::uint8_t inUse = 0;
   std::uint8_t refused = 0;
+  std::uint8_t missing = 0;
   std::uint8_t failLengthAt = 0;
   std::uint8_t failSeekAt = 0;
   std::uint8_t failReadAt = 0;   // delivers -1
@@ -49,7 +51,7 @@ struct FaultScript {
   std::uint8_t failWriteAt = 0;  // writes half the bytes, then reports failure
 };
 
-// The header that both party harnesses start with: 12 bytes.
+// The header that both party harnesses start with: 13 bytes.
 struct FuzzSetup {
   FaultScript faults;
   int names = 0;       // how many names the input holds, 0..7

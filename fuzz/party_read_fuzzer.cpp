@@ -1,7 +1,7 @@
 // Every read of a party file, on any contents and length and under faults of
 // the file seam, and the names shown for what was read.
 //
-// Input: the 12-byte setup of memory_file.h (names, faults), one signed byte
+// Input: the 13-byte setup of memory_file.h (names, faults), one signed byte
 // each for an extra member slot and an extra catalogue index, the names,
 // and the rest is the party file.
 #include <climits>

@@ -1,8 +1,10 @@
-// Reads and writes of a party file in any order, with typed texts, rows and
-// answers from the input: a write must store exactly its limited values at
-// its own offsets, never touch another byte and never lengthen the file.
+// Reads and writes of a party file in any order, with typed texts and rows
+// from the input: a write must store exactly its limited values and the rows
+// it was given at their own offsets, never touch another byte (a combo
+// without a row, the name field beside an unchanged character) and never
+// lengthen the file.
 //
-// Input: the 12-byte setup of memory_file.h (names, faults), the names, an
+// Input: the 13-byte setup of memory_file.h (names, faults), the names, an
 // operation count byte (modulo 13), the operations, and the rest is the party
 // file. An operation: a kind byte (modulo 7), then
 //   0 ReadBasicData  entry
@@ -11,22 +13,23 @@
 //   3 WriteBasicData entry, search text, money text, level text
 //   4 WriteStage     index, stage row
 //   5 WriteMember    entry, slot, character, class and attribute rows,
-//                    level, movement and jump texts, 8 skill rows, answer
+//                    level, movement and jump texts, 8 skill rows, stage row
 //   6 BuildCatalogue again, listing from the entry-th name on
 // entry is a byte picking a catalogue entry; slot, index and rows are signed
-// bytes; a text is a length byte (modulo 41) and its bytes; the answer is
-// Yes when its low bit is set.
+// bytes; a text is a length byte (modulo 41) and its bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/read_checks.h"
+#include "testsupport/expected_names.h"
 #include "testsupport/reference.h"
 #include "vocab/vocabulary.h"
 
@@ -42,7 +45,7 @@ struct Operation {
   int rows[3] = {};
   std::string texts[3];
   int skillRows[ref::kSkills] = {};
-  bool yes = false;
+  int stageRow = -1;
 };
 
 Operation ReadOperation(ByteReader& in) {
@@ -59,7 +62,7 @@ Operation ReadOperation(ByteReader& in) {
   }
   if (op.kind == 5) {
     for (int& row : op.skillRows) row = in.Signed();
-    op.yes = in.Byte() & 1;
+    op.stageRow = in.Signed();
   }
   return op;
 }
@@ -135,36 +138,16 @@ void CheckedWriteStage(MemoryFile& file, SaveCatalogue& catalogue, int index, in
   FUZZ_CHECK(SameCatalogue(catalogue, *before));
 }
 
-// Answers as the input says and records what the core asked, in order.
-class AnsweringDialog final : public MemberWriteDialog {
- public:
-  explicit AnsweringDialog(bool yes) : yes_(yes) {}
-  void ShowRefusal(const char* message) override {
-    calls += 'R';
-    refusal = message;
+// The name field a write of character row stores: the tests' own name of
+// the row, cut to leave its NUL, then zeros.
+std::vector<std::uint8_t> NameField(int row) {
+  const std::string name = ExpectedName(expected_names::kCharacterTexts, row);
+  std::vector<std::uint8_t> field(ref::kNameWidth, 0);
+  for (std::size_t i = 0; i < name.size() && i + 1 < field.size(); ++i) {
+    field[i] = static_cast<std::uint8_t>(name[i]);
   }
-  void ShowLimited(std::int32_t shownLevel, std::int32_t shownMovement,
-                   std::int32_t shownJump) override {
-    calls += 'L';
-    level = shownLevel;
-    movement = shownMovement;
-    jump = shownJump;
-  }
-  bool Confirm(const char* question) override {
-    calls += 'C';
-    FUZZ_CHECK(question != nullptr && question[0] != '\0');
-    return yes_;
-  }
-
-  std::string calls;
-  std::string refusal;
-  std::int32_t level = -1;
-  std::int32_t movement = -1;
-  std::int32_t jump = -1;
-
- private:
-  bool yes_;
-};
+  return field;
+}
 
 void CheckedWriteMember(MemoryFile& file, const char* name, const Operation& op, Roster& roster) {
   const int slot = op.slot;
@@ -176,16 +159,17 @@ void CheckedWriteMember(MemoryFile& file, const char* name, const Operation& op,
   input.movementText = op.texts[1].c_str();
   input.jumpText = op.texts[2].c_str();
   std::copy(op.skillRows, op.skillRows + ref::kSkills, input.skillRows);
-  AnsweringDialog dialog(op.yes);
+  input.stageRow = op.stageRow;
   const auto before = std::make_unique<Roster>(roster);
   const std::vector<std::uint8_t> bytes = file.bytes();
   file.ClearLog();
 
-  const Outcome got = WriteMember(file, name, slot, input, dialog, roster);
+  const Outcome got = WriteMember(file, name, slot, input, roster);
   FUZZ_CHECK(!file.IsOpen());
   const bool hasCharacter = op.rows[0] >= 0 && op.rows[0] < 32;
   const bool hasClass = op.rows[1] >= 0 && op.rows[1] < 7;
   const bool hasAttribute = op.rows[2] >= 0 && op.rows[2] < 6;
+  const bool hasStage = op.stageRow >= 0 && op.stageRow < 26;
   // Whatever stops before the open leaves file and roster alone.
   const auto checkUntouched = [&] {
     FUZZ_CHECK(file.sessions().empty());
@@ -194,55 +178,63 @@ void CheckedWriteMember(MemoryFile& file, const char* name, const Operation& op,
   };
   if (slot < 0 || slot >= ref::kSlots) {
     FUZZ_CHECK(got == Outcome::kNoSelection);
-    FUZZ_CHECK(dialog.calls.empty());
     checkUntouched();
     return;
   }
   if (hasCharacter && !ref::CharacterAllowed(op.rows[0], slot)) {
     FUZZ_CHECK(got == Outcome::kRefused);
-    FUZZ_CHECK(dialog.calls == "R");
-    const std::string named = std::string("[") + kCharacterNames.Text(op.rows[0]) + "]";
-    FUZZ_CHECK(dialog.refusal.compare(0, named.size(), named) == 0);
     checkUntouched();
     return;
   }
 
   const MemberRecord& old = before->members[slot];
+  // The name field belongs to the character: it is written only with
+  // another one.
+  const bool newName = hasCharacter && op.rows[0] != old.character;
   MemberRecord want = old;
   if (hasCharacter) {
     want.character = static_cast<std::uint8_t>(op.rows[0]);
     std::memset(want.name, 0, sizeof want.name);
-    std::strcpy(want.name, kCharacterNames.Text(op.rows[0]));
+    std::strcpy(want.name, ExpectedName(expected_names::kCharacterTexts, op.rows[0]));
   }
   if (hasClass) want.classIndex = static_cast<std::uint8_t>(op.rows[1]);
   if (hasAttribute) want.attribute = static_cast<std::uint8_t>(op.rows[2] + 1);
   want.level = static_cast<std::uint8_t>(ref::Typed(op.texts[0].c_str(), old.level, 1, 99));
   want.movement = static_cast<std::uint8_t>(ref::Typed(op.texts[1].c_str(), old.movement, 3, 9));
   want.jump = static_cast<std::uint8_t>(ref::Typed(op.texts[2].c_str(), old.jump, 2, 8));
-  for (int k = 0; k < ref::kSkills; ++k) want.skills[k] = ref::SkillValue(op.skillRows[k]);
-
-  FUZZ_CHECK(dialog.calls == "LC");
-  FUZZ_CHECK(dialog.level == want.level && dialog.movement == want.movement &&
-             dialog.jump == want.jump);
-  if (!op.yes) {
-    FUZZ_CHECK(got == Outcome::kDeclined);
-    checkUntouched();
-    return;
+  // A skill without a row keeps its four bytes.
+  std::optional<ref::SkillField> skills[ref::kSkills];
+  for (int k = 0; k < ref::kSkills; ++k) {
+    skills[k] = ref::SkillBytes(op.skillRows[k]);
+    if (!skills[k]) continue;
+    want.skills[k] = (*skills[k])[0];
+    for (int b = 1; b < ref::kSkillWidth; ++b) want.skillUpper[k][b - 1] = (*skills[k])[b];
   }
+
+  // What the session shows before its question is the record planned.
+  const MemberRecord planned = PlannedMember(input, old);
+  FUZZ_CHECK(planned.level == want.level && planned.movement == want.movement &&
+             planned.jump == want.jump);
+  MemberRecord plannedNamed = planned;
+  FUZZ_CHECK(Terminated(plannedNamed.name) && std::strcmp(plannedNamed.name, want.name) == 0);
+  std::memcpy(plannedNamed.name, want.name, sizeof want.name);
+  FUZZ_CHECK(SameRecord(plannedNamed, want));
 
   const Outcome expected = ExpectedOutcome(OnlySession(file, name, OpenMode::kWrite), bytes.size());
   FUZZ_CHECK(got == expected);
   const std::int64_t o = ref::SlotAt(slot);
   std::vector<std::int64_t> allowed = {o + ref::kAtLevel, o + ref::kAtMovement, o + ref::kAtJump};
-  for (std::int64_t at = ref::SkillAt(slot, 0); at < ref::SkillAt(slot, ref::kSkills); ++at) {
-    allowed.push_back(at);
+  for (int k = 0; k < ref::kSkills; ++k) {
+    if (!skills[k]) continue;
+    for (int b = 0; b < ref::kSkillWidth; ++b) allowed.push_back(ref::SkillAt(slot, k) + b);
   }
-  if (hasCharacter) {
-    allowed.push_back(o + ref::kAtCharacter);
+  if (hasCharacter) allowed.push_back(o + ref::kAtCharacter);
+  if (newName) {
     for (int i = 0; i < ref::kNameWidth; ++i) allowed.push_back(o + ref::kAtName + i);
   }
   if (hasClass) allowed.push_back(o + ref::kAtClass);
   if (hasAttribute) allowed.push_back(o + ref::kAtAttribute);
+  if (hasStage) allowed.push_back(ref::kAtStage);
   CheckTouched(file, bytes, allowed);
   if (expected != Outcome::kDone) {
     FUZZ_CHECK(SameRoster(roster, *before));
@@ -250,11 +242,10 @@ void CheckedWriteMember(MemoryFile& file, const char* name, const Operation& op,
   }
 
   const std::vector<std::uint8_t>& now = file.bytes();
-  if (hasCharacter) {
-    FUZZ_CHECK(now[o + ref::kAtCharacter] == want.character);
-    char field[ref::kNameWidth] = {};
-    std::strncpy(field, want.name, sizeof field - 1);
-    FUZZ_CHECK(std::memcmp(&now[o + ref::kAtName], field, sizeof field) == 0);
+  if (hasCharacter) FUZZ_CHECK(now[o + ref::kAtCharacter] == want.character);
+  if (newName) {
+    const std::vector<std::uint8_t> field = NameField(op.rows[0]);
+    FUZZ_CHECK(std::equal(field.begin(), field.end(), now.begin() + o + ref::kAtName));
   }
   if (hasClass) FUZZ_CHECK(now[o + ref::kAtClass] == want.classIndex);
   if (hasAttribute) FUZZ_CHECK(now[o + ref::kAtAttribute] == want.attribute);
@@ -262,10 +253,11 @@ void CheckedWriteMember(MemoryFile& file, const char* name, const Operation& op,
   FUZZ_CHECK(now[o + ref::kAtMovement] == want.movement);
   FUZZ_CHECK(now[o + ref::kAtJump] == want.jump);
   for (int k = 0; k < ref::kSkills; ++k) {
-    const std::uint8_t fill = want.skills[k] == 255 ? 255 : 0;
-    const std::uint8_t stored[4] = {want.skills[k], fill, fill, fill};
-    FUZZ_CHECK(std::memcmp(&now[ref::SkillAt(slot, k)], stored, sizeof stored) == 0);
+    if (!skills[k]) continue;
+    FUZZ_CHECK(
+        std::equal(skills[k]->begin(), skills[k]->end(), now.begin() + ref::SkillAt(slot, k)));
   }
+  if (hasStage) FUZZ_CHECK(now[ref::kAtStage] == op.stageRow);
   // The held record follows the file; the name's tail bytes are the core's own.
   FUZZ_CHECK(Terminated(roster.members[slot].name));
   FUZZ_CHECK(std::strcmp(roster.members[slot].name, want.name) == 0);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_check.h"
+#include "testsupport/expected_names.h"
 #include "testsupport/reference.h"
 #include "vocab/vocabulary.h"
 
@@ -42,6 +43,8 @@ Outcome ExpectedOutcome(const Session* session, std::size_t size) {
       return Outcome::kReadOnly;
     case OpenStatus::kAccessDenied:
       return Outcome::kAccessDenied;
+    case OpenStatus::kMissing:
+      return Outcome::kMissing;
     case OpenStatus::kFailed:
       return Outcome::kOpenFailed;
     case OpenStatus::kOk:
@@ -55,12 +58,16 @@ Outcome ExpectedOutcome(const Session* session, std::size_t size) {
 
 bool Terminated(const char* field) { return std::memchr(field, 0, ref::kTextField) != nullptr; }
 
+const char* ExpectedName(const std::vector<const char*>& texts, int row) {
+  return row >= 0 && static_cast<std::size_t>(row) < texts.size() ? texts[row] : "";
+}
+
 namespace {
 
 // The stage name an entry gets for a stage read, or "" when none was read.
 const char* StageNameFor(const Session* session, std::size_t size, std::uint8_t stage) {
   if (ExpectedOutcome(session, size) != Outcome::kDone) return "";
-  return kStageNames.Text(ref::StageRow(stage));
+  return ExpectedName(expected_names::kStageTexts, ref::StageRow(stage));
 }
 
 // A looked-up text: NUL-terminated within a row, and a row has a name.
@@ -176,7 +183,8 @@ void CheckedReadRoster(MemoryFile& file, const char* name, Roster& roster) {
     if (s < count) {
       expected.character = bytes[ref::SlotAt(s) + ref::kAtCharacter];
       std::memset(expected.name, 0, sizeof expected.name);
-      std::strcpy(expected.name, kCharacterNames.Text(ref::CharacterRow(expected.character)));
+      std::strcpy(expected.name, ExpectedName(expected_names::kCharacterTexts,
+                                              ref::CharacterRow(expected.character)));
     }
     FUZZ_CHECK(Terminated(roster.members[s].name));
     FUZZ_CHECK(std::strcmp(roster.members[s].name, expected.name) == 0);
@@ -207,13 +215,20 @@ void CheckedReadMember(MemoryFile& file, const char* name, int slot, Roster& ros
     // The character is read again, never kept from the roster.
     expected.character = bytes[o + ref::kAtCharacter];
     std::memset(expected.name, 0, sizeof expected.name);
-    std::strcpy(expected.name, kCharacterNames.Text(ref::CharacterRow(expected.character)));
+    std::strcpy(expected.name, ExpectedName(expected_names::kCharacterTexts,
+                                            ref::CharacterRow(expected.character)));
     expected.classIndex = bytes[o + ref::kAtClass];
     expected.attribute = bytes[o + ref::kAtAttribute];
     expected.level = bytes[o + ref::kAtLevel];
     expected.movement = bytes[o + ref::kAtMovement];
     expected.jump = bytes[o + ref::kAtJump];
-    for (int k = 0; k < ref::kSkills; ++k) expected.skills[k] = bytes[ref::SkillAt(slot, k)];
+    // All four bytes of each skill, whatever they are.
+    for (int k = 0; k < ref::kSkills; ++k) {
+      expected.skills[k] = bytes[ref::SkillAt(slot, k)];
+      for (int b = 1; b < ref::kSkillWidth; ++b) {
+        expected.skillUpper[k][b - 1] = bytes[ref::SkillAt(slot, k) + b];
+      }
+    }
     FUZZ_CHECK(Terminated(roster.members[slot].name));
     FUZZ_CHECK(std::strcmp(roster.members[slot].name, expected.name) == 0);
     // The bytes behind the name's NUL are the core's own; compare the rest.
@@ -245,8 +260,10 @@ void CheckShownNames(const HeldState& held) {
     FUZZ_CHECK(attributeRow == ref::AttributeRow(member.attribute));
     CheckText(kAttributeNames, attributeRow);
     for (int k = 0; k < ref::kSkills; ++k) {
-      const int skillRow = SkillRowForValue(member.skills[k]);
-      FUZZ_CHECK(skillRow == ref::SkillRow(member.skills[k]));
+      const ref::SkillField bytes = {member.skills[k], member.skillUpper[k][0],
+                                     member.skillUpper[k][1], member.skillUpper[k][2]};
+      const int skillRow = SkillRowOf(member, k);
+      FUZZ_CHECK(skillRow == ref::SkillRow(bytes));
       CheckText(kSkillNames, skillRow);
     }
   }

@@ -29,6 +29,8 @@ Outcome ExpectedOutcome(const Session* session, std::size_t size);
 
 // A 512-byte text field holds its NUL.
 bool Terminated(const char* field);
+// A row's name in the tests' own table; "" for no row.
+const char* ExpectedName(const std::vector<const char*>& texts, int row);
 
 void CheckedBuildCatalogue(MemoryFile& file, ListedNames& lister, SaveCatalogue& catalogue);
 // Any index, also outside the catalogue.

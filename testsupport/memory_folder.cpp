@@ -125,6 +125,7 @@ OpenStatus MemoryFolder::Open(const char* name, OpenMode mode) {
     ++misuses_;
     return OpenStatus::kFailed;
   }
+  // Its folder is always there: a name without a file is missing.
   const auto it = nodes_.find(name);
   if (it == nodes_.end() || it->second.folder) return OpenStatus::kMissing;
   switch (it->second.lock) {

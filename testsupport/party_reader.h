@@ -18,15 +18,17 @@ namespace ref {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One member slot's fields; of each skill only its low byte.
+// One member slot's fields as the file holds them: every byte of the name
+// field and all four of each skill.
 struct MemberFields {
   std::uint8_t character = 0;
+  std::uint8_t name[kNameWidth] = {};
   std::uint8_t classIndex = 0;
   std::uint8_t attribute = 0;
   std::uint8_t level = 0;
   std::uint8_t movement = 0;
   std::uint8_t jump = 0;
-  std::uint8_t skills[kSkills] = {};
+  SkillField skills[kSkills] = {};
 };
 
 struct PartyFields {
@@ -58,17 +60,21 @@ inline MemberFields ReadMemberFields(const Bytes& bytes, int slot) {
   const std::int64_t o = SlotAt(slot);
   MemberFields m;
   m.character = bytes[o + kAtCharacter];
+  for (int i = 0; i < kNameWidth; ++i) m.name[i] = bytes[o + kAtName + i];
   m.classIndex = bytes[o + kAtClass];
   m.attribute = bytes[o + kAtAttribute];
   m.level = bytes[o + kAtLevel];
   m.movement = bytes[o + kAtMovement];
   m.jump = bytes[o + kAtJump];
-  for (int k = 0; k < kSkills; ++k) m.skills[k] = bytes[SkillAt(slot, k)];
+  for (int k = 0; k < kSkills; ++k) {
+    for (int b = 0; b < kSkillWidth; ++b) m.skills[k][b] = bytes[SkillAt(slot, k) + b];
+  }
   return m;
 }
 
 // The combo rows the member panel shows for a slot: character, class,
-// attribute, then the eight skills; -1 where a value has no row.
+// attribute, then the eight skills; -1 where a value has no row. The rows
+// come from reference.h's own tables.
 struct MemberRows {
   int rows[3 + kSkills] = {};
 };

@@ -12,7 +12,8 @@ inline bool SameRecord(const MemberRecord& a, const MemberRecord& b) {
   return a.character == b.character && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
          a.classIndex == b.classIndex && a.attribute == b.attribute && a.level == b.level &&
          a.movement == b.movement && a.jump == b.jump &&
-         std::memcmp(a.skills, b.skills, sizeof a.skills) == 0;
+         std::memcmp(a.skills, b.skills, sizeof a.skills) == 0 &&
+         std::memcmp(a.skillUpper, b.skillUpper, sizeof a.skillUpper) == 0;
 }
 
 inline bool SameRoster(const Roster& a, const Roster& b) {

@@ -5,21 +5,34 @@
 // show. It knows the rules and nothing of the session's choices:
 //   - each panel with a current target shows its file as it was at the last
 //     event that loaded that target, apart from the fields the player set
-//     since, which show what was set;
+//     since, which show what was set; a panel without a target shows only
+//     what the player typed or picked since;
 //   - a write changes only its target's fields, to the values shown after
 //     limits, and only while the file is as the panels were loaded from it;
-//     else it changes nothing and says so once;
-//   - an undo takes back the newest write of the file it names: it leaves the
-//     file as it was before that write, or unchanged; one that stopped
-//     part-way is finished by the next;
-//   - nothing else changes a byte, makes a file or changes a length, and
-//     every failure shows exactly one message (a refused character tells of
-//     the pick, on top).
+//     a file that changed while a load read it is not as it was loaded;
+//   - a member write and an undo are checked before their question: one that
+//     cannot go ahead asks nothing;
+//   - after a write the message tells what the file then holds: nothing but
+//     the read after it when every byte went in; why, when none did;
+//     written in part, with an undo that takes back every byte that moved,
+//     when some did;
+//   - an undo takes back the newest write: it leaves the file as it was
+//     before that write, or unchanged; one that stopped part-way is
+//     finished by the next; a write is forgotten only when its file changed
+//     since (with the older writes of that file) or is gone;
+//   - nothing else changes a byte, makes a file or changes a length; an
+//     event tells at most one message, and only once the window shows what
+//     it will show after the event.
 //
-// Three sessions in four run on a MemoryFolder, which also fails reads and
-// writes; the fourth on real files in a temporary folder through CFile and
-// PlatformDirectoryLister, with a handle held without sharing standing in for
-// the game.
+// Faults come between events (another program holds a file, the game saves
+// over it or only moves its bytes, the file goes, the disk or the network
+// fails every open) and inside them, through FaultFile: right before any
+// open of a load, while a question is up, right after the open that wrote,
+// and as I/O errors at any read or write.
+//
+// Three sessions in four run on a MemoryFolder; the fourth on real files in
+// a temporary folder through CFile and PlatformDirectoryLister, with a
+// handle held without sharing standing in for the game.
 //
 // The normal run plays the seeds 1 to kDefaultSessions. More:
 //   YRRN_SESSION_SESSIONS=20000 YRRN_SESSION_SEED=5000 editor_session_test
@@ -27,6 +40,10 @@
 // and the faults between them) per session. A failure prints the seed, what
 // went wrong and a shortened sequence of steps that still fails;
 // YRRN_SESSION_SEED=<seed> YRRN_SESSION_SESSIONS=1 replays the whole session.
+//
+// A second test, the round trip, writes both panels of random files back
+// unchanged and then with one field changed, and checks each file's bytes
+// against the offsets and limits alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +68,7 @@
 #include "save/directory.h"
 #include "save/file.h"
 #include "testsupport/env_number.h"
+#include "testsupport/fault_file.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
 #include "testsupport/party_offsets.h"
@@ -111,23 +129,21 @@ std::string Quote(const std::string& text) {
 }
 
 const char* MessageName(MessageId id) {
-  static const char* const kNames[] = {"kChooseSave",          "kChooseMember",
-                                       "kRefusedCharacter",    "kWriteQuestion",
-                                       "kCannotRead",          "kCannotReadInUse",
-                                       "kCannotReadReadOnly",  "kCannotReadDenied",
-                                       "kCannotWrite",         "kCannotWriteInUse",
-                                       "kCannotWriteReadOnly", "kCannotWriteDenied",
-                                       "kChangedSinceShown",   "kCannotUndo",
-                                       "kCannotUndoInUse",     "kCannotUndoReadOnly",
-                                       "kCannotUndoDenied",    "kChangedSinceWritten",
-                                       "kUndoQuestion",        "kUndoBasicQuestion",
-                                       "kUndoMemberQuestion",  "kUndoMemberStageQuestion"};
+  static const char* const kNames[] = {
+      "kChooseSave",         "kChooseMember",        "kRefusedCharacter",
+      "kWriteQuestion",      "kCannotRead",          "kCannotReadInUse",
+      "kCannotReadReadOnly", "kCannotReadDenied",    "kCannotWrite",
+      "kCannotWriteInUse",   "kCannotWriteReadOnly", "kCannotWriteDenied",
+      "kChangedSinceShown",  "kWrittenInPart",       "kUndoFileMissing",
+      "kCannotUndo",         "kCannotUndoInUse",     "kCannotUndoReadOnly",
+      "kCannotUndoDenied",   "kChangedSinceWritten", "kUndoQuestion",
+      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion"};
   const int i = static_cast<int>(id);
   return i >= 0 && i < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[i] : "?";
 }
 
-// The message a failed open shows: plain for a file that is gone or a
-// folder, else the one that tells the player what to do.
+// The message a failed open shows: plain for a file that is gone, a folder
+// or a disk that fails, else the one that tells the player what to do.
 struct FailureIds {
   MessageId plain, inUse, readOnly, denied;
 };
@@ -146,6 +162,45 @@ bool IsUndoQuestion(MessageId id) {
          id == MessageId::kUndoMemberQuestion || id == MessageId::kUndoMemberStageQuestion;
 }
 
+bool IsReadFailure(MessageId id) {
+  return id == kReadFailure.plain || id == kReadFailure.inUse || id == kReadFailure.readOnly ||
+         id == kReadFailure.denied;
+}
+
+// Every byte some field of the layout holds: what lies outside them no
+// panel shows.
+bool IsFieldByte(std::int64_t at) {
+  const auto in = [at](std::int64_t begin, std::int64_t width) {
+    return at >= begin && at < begin + width;
+  };
+  if (in(kAtSearch, 1) || in(kAtMoney, 2) || in(kAtPartyLevel, 1) || in(kAtStage, 1)) return true;
+  for (int s = 0; s < kSlots; ++s) {
+    const std::int64_t o = SlotAt(s);
+    if (in(o + kAtCharacter, 1) || in(o + kAtName, kNameWidth) || in(o + kAtClass, 1) ||
+        in(o + kAtAttribute, 1) || in(o + kAtLevel, 1) || in(o + kAtMovement, 1) ||
+        in(o + kAtJump, 1) || in(SkillAt(s, 0), kSkills * kSkillWidth)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same bytes in another order: a few pairs of unequal bytes swapped,
+// outside the fields only when outside; unchanged when no pair is found.
+Bytes Permuted(const Bytes& bytes, bool outside, Random& random) {
+  Bytes moved = bytes;
+  if (bytes.size() < 2) return moved;
+  const int n = static_cast<int>(bytes.size());
+  for (int pairs = random.Between(1, 3), tries = 0; pairs > 0 && tries < 200; ++tries) {
+    const int i = random.Below(n);
+    const int j = random.Below(n);
+    if (moved[i] == moved[j] || (outside && (IsFieldByte(i) || IsFieldByte(j)))) continue;
+    std::swap(moved[i], moved[j]);
+    --pairs;
+  }
+  return moved;
+}
+
 // --- the folder ------------------------------------------------------------------
 
 struct Node {
@@ -155,41 +210,80 @@ struct Node {
 };
 using Tree = std::map<std::string, Node>;
 
-// What a session runs on: the seams, and the faults the test applies between
-// events.
+// Notes which opens of the fault log a listing made: a read that fails there
+// names no file the player chose, and tells nothing.
+class WatchedLister final : public DirectoryLister {
+ public:
+  WatchedLister(DirectoryLister& inner, const FaultFile& file) : inner_(inner), file_(file) {}
+  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+    const std::size_t begin = file_.log().size();
+    inner_.ForEachMatch(pattern, visitor);
+    ranges_.emplace_back(begin, file_.log().size());
+  }
+  bool InListing(int index) const {
+    for (const auto& range : ranges_) {
+      if (index >= static_cast<int>(range.first) && index < static_cast<int>(range.second)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  void Clear() { ranges_.clear(); }
+
+ private:
+  DirectoryLister& inner_;
+  const FaultFile& file_;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+};
+
+// What a session runs on: the seams, the faults the test applies between
+// events, and the fault seam over the files for the faults inside them.
 class Folder {
  public:
   virtual ~Folder() = default;
-  virtual FileAccess& file() = 0;
-  virtual DirectoryLister& lister() = 0;
+  virtual FaultFile& fault() = 0;
+  virtual WatchedLister& watch() = 0;
+  FileAccess& file() { return fault(); }
+  DirectoryLister& lister() { return watch(); }
   virtual void PutFile(const std::string& name, const Bytes& bytes) = 0;
   virtual void PutFolder(const std::string& name) = 0;
   virtual void Remove(const std::string& name) = 0;
   // False when this folder cannot give the lock (root writes any file).
   virtual bool SetLock(const std::string& name, Lock from, Lock to) = 0;
-  // Whether reads and writes fail on request.
-  virtual bool failsOnRequest() const { return false; }
-  virtual void FailRead(int) {}
-  virtual void FailWrite(int, std::size_t) {}
-  virtual void BeginEvent() {}
-  virtual void EndEvent() {}
-  // During the event: an armed fault fired outside a listing (where the
-  // catalogue lists a file it cannot read all the same, with no stage).
-  virtual bool fired() const { return false; }
-  // The fault that fired was a write's.
-  virtual bool writeFired() const { return false; }
-  // -1 where they are not counted.
-  virtual int opens() const { return -1; }
-  virtual int writes() const { return -1; }
+  // The file's bytes now; none for a folder or a name without a file.
+  virtual std::optional<Bytes> FileBytes(const std::string& name) = 0;
   virtual int misuses() const { return 0; }
   // Every entry as it is now; locks are not read back.
   virtual Tree Contents() = 0;
+
+  void BeginEvent() {
+    fault().ClearLog();
+    watch().Clear();
+  }
+  void EndEvent() { fault().Disarm(); }
+  // During the event: where a read or write failed on request outside a
+  // listing, or -1; whether it was a write.
+  int faultAt() {
+    const int at = fault().faultAt();
+    return at >= 0 && !watch().InListing(at) ? at : -1;
+  }
+  bool fired() { return faultAt() >= 0; }
+  bool writeFired() {
+    const int at = faultAt();
+    return at >= 0 && fault().log()[at].writeFault;
+  }
+  int opens() { return static_cast<int>(fault().log().size()); }
+  int writes() {
+    int writes = 0;
+    for (const auto& entry : fault().log()) writes += entry.writes;
+    return writes;
+  }
 };
 
 class InMemory final : public Folder {
  public:
-  FileAccess& file() override { return folder_; }
-  DirectoryLister& lister() override { return folder_; }
+  FaultFile& fault() override { return fault_; }
+  WatchedLister& watch() override { return watch_; }
   void PutFile(const std::string& name, const Bytes& bytes) override {
     folder_.PutFile(name, bytes);
   }
@@ -199,15 +293,11 @@ class InMemory final : public Folder {
     folder_.SetLock(name, to);
     return true;
   }
-  bool failsOnRequest() const override { return true; }
-  void FailRead(int n) override { folder_.FailRead(n); }
-  void FailWrite(int n, std::size_t part) override { folder_.FailWrite(n, part); }
-  void BeginEvent() override { folder_.ResetCounts(); }
-  void EndEvent() override { folder_.Disarm(); }
-  bool fired() const override { return folder_.fired(); }
-  bool writeFired() const override { return folder_.writeFired(); }
-  int opens() const override { return folder_.opens(); }
-  int writes() const override { return folder_.writes(); }
+  std::optional<Bytes> FileBytes(const std::string& name) override {
+    const Bytes* bytes = folder_.File(name);
+    if (bytes == nullptr) return std::nullopt;
+    return *bytes;
+  }
   int misuses() const override { return folder_.misuses(); }
   Tree Contents() override {
     Tree tree;
@@ -221,12 +311,14 @@ class InMemory final : public Folder {
 
  private:
   MemoryFolder folder_;
+  FaultFile fault_{folder_};
+  WatchedLister watch_{folder_, fault_};
 };
 
 class OnDisk final : public Folder {
  public:
-  FileAccess& file() override { return file_; }
-  DirectoryLister& lister() override { return lister_; }
+  FaultFile& fault() override { return fault_; }
+  WatchedLister& watch() override { return watch_; }
 
   void PutFile(const std::string& name, const Bytes& bytes) override {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -264,6 +356,12 @@ class OnDisk final : public Folder {
         return false;  // would take an access list on Windows, and root passes any
     }
     return false;
+  }
+
+  std::optional<Bytes> FileBytes(const std::string& name) override {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    return name == held_ ? holder_.Read(name) : FileContent(name);
   }
 
   Tree Contents() override {
@@ -304,7 +402,9 @@ class OnDisk final : public Folder {
   // Declared first, destroyed last: the folder outlives every handle on it.
   TempWorkingFolder folder_{"yrrn-editor"};
   CFile file_;
+  FaultFile fault_{file_};
   PlatformDirectoryLister lister_;
+  WatchedLister watch_{lister_, fault_};
   FileHolder holder_;
   std::string held_;
 };
@@ -341,8 +441,27 @@ void SetByte(Bytes& bytes, std::int64_t at, std::uint8_t value) {
   if (at < static_cast<std::int64_t>(bytes.size())) bytes[static_cast<std::size_t>(at)] = value;
 }
 
+// A skill's four bytes of about any kind: mostly as the game stores a skill
+// or none, now and then a value without a row or anything at all.
+void RandomSkill(Bytes& bytes, std::int64_t at, Random& random) {
+  const int roll = random.Below(20);
+  std::uint8_t skill[kSkillWidth] = {0, 0, 0, 0};
+  if (roll < 11) {
+    skill[0] = static_cast<std::uint8_t>(random.Below(83));
+  } else if (roll < 15) {
+    for (std::uint8_t& b : skill) b = 0xFF;
+  } else if (roll < 16) {
+    skill[0] = 83;
+  } else if (roll < 17) {
+    skill[0] = static_cast<std::uint8_t>(random.Between(84, 254));
+  } else {
+    for (std::uint8_t& b : skill) b = random.Byte();
+  }
+  for (int b = 0; b < kSkillWidth; ++b) SetByte(bytes, at + b, skill[b]);
+}
+
 // A party file of about any kind: rosters of none to nine, values with and
-// without a row.
+// without a row, name fields and filler of any bytes.
 Bytes RandomPartyBytes(Random& random, std::size_t size) {
   Bytes bytes(size);
   for (std::uint8_t& byte : bytes) byte = random.Byte();
@@ -355,14 +474,7 @@ Bytes RandomPartyBytes(Random& random, std::size_t size) {
     SetByte(bytes, SlotAt(s) + kAtAttribute,
             random.Chance(80) ? random.Between(1, 6) : random.Byte());
     SetByte(bytes, SlotAt(s) + kAtLevel, random.Chance(80) ? random.Between(1, 99) : random.Byte());
-    for (int k = 0; k < kSkills; ++k) {
-      const int roll = random.Below(10);
-      const std::uint8_t skill = roll < 6   ? random.Below(83)
-                                 : roll < 8 ? 255
-                                 : roll < 9 ? 83
-                                            : random.Between(84, 254);
-      SetByte(bytes, SkillAt(s, k), skill);
-    }
+    for (int k = 0; k < kSkills; ++k) RandomSkill(bytes, SkillAt(s, k), random);
   }
   SetByte(bytes, kAtStage, random.Chance(70) ? random.Below(26) : random.Byte());
   SetByte(bytes, kAtSearch, random.Chance(70) ? random.Below(21) : random.Byte());
@@ -398,11 +510,28 @@ enum class Kind {
   kDelete,     //
   kResize,     // b: 0 below the layout, 1 shorter but not below it, 2 longer; seed
   kToFolder,   //
-  kGameSave,   // b: 1 keeps the bytes of the last write's fields; seed: the new bytes
+  kGameSave,   // b: how (GameSaveKind); seed: the new bytes
   kFailRead,   // a: the n-th read of the next event
   kFailWrite,  // a: the n-th write, b: the bytes it writes first
   kNewFile,    // seed
+  kPermute,    // the game saves the same bytes in another order; seed
+  kUnplug,     // every open fails: the disk or the network is gone
+  kReplug,     // it is back
+  kInEvent,    // inside the next event, on the file it acts on: a: Moment, b: Change; seed
 };
+
+// How the game saves over a file: a new party, one that keeps the bytes of
+// the fields last written, or one that changes only those fields (the
+// party earned gold since).
+enum class GameSaveKind { kNew, kSameFields, kOnlyFields };
+
+// When a change inside an event comes.
+enum class Moment {
+  kBeforeOpen,  // right before the n-th open of the event (n from the seed)
+  kInQuestion,  // while the event's question is up
+  kAfterWrite,  // right before the first open after the one that wrote
+};
+enum class Change { kHold, kGameSave, kPermute, kDelete, kOutside };
 
 struct Act {
   Kind kind = Kind::kToggle;
@@ -413,6 +542,9 @@ struct Act {
 };
 
 bool IsEvent(Kind kind) { return kind <= Kind::kUndo; }
+
+// The open an action before an open comes at: 1 to 8.
+int OpenOf(const Act& act) { return 1 + static_cast<int>(act.seed % 8); }
 
 const char* const kFieldNames[kNumberFieldCount] = {"search",      "money",    "level",
                                                     "memberLevel", "movement", "jump"};
@@ -481,11 +613,13 @@ std::string Describe(const Act& act) {
     case Kind::kToFolder:
       out << '[' << FileChoice(act.a) << " becomes a folder]";
       break;
-    case Kind::kGameSave:
-      out << "[the game saves over " << FileChoice(act.a)
-          << (act.b ? ", same values at the fields last written" : "") << ", seed " << act.seed
+    case Kind::kGameSave: {
+      static const char* const kHow[] = {"", ", same values at the fields last written",
+                                         ", other values at the fields last written only"};
+      out << "[the game saves over " << FileChoice(act.a) << kHow[act.b] << ", seed " << act.seed
           << ']';
       break;
+    }
     case Kind::kFailRead:
       out << "[read #" << act.a << " of the next event fails]";
       break;
@@ -495,26 +629,102 @@ std::string Describe(const Act& act) {
     case Kind::kNewFile:
       out << "[a new party file appears, seed " << act.seed << ']';
       break;
+    case Kind::kPermute:
+      out << "[the game saves " << FileChoice(act.a) << " with its bytes moved, seed " << act.seed
+          << ']';
+      break;
+    case Kind::kUnplug:
+      out << "[the disk is gone: every open fails]";
+      break;
+    case Kind::kReplug:
+      out << "[the disk is back]";
+      break;
+    case Kind::kInEvent: {
+      static const char* const kWhat[] = {"another program takes", "the game saves over",
+                                          "the game moves the bytes of", "someone deletes",
+                                          "the game changes bytes outside the fields of"};
+      out << "[in the next event " << kWhat[act.b] << " its file ";
+      switch (static_cast<Moment>(act.a)) {
+        case Moment::kBeforeOpen:
+          out << "right before open #" << OpenOf(act);
+          break;
+        case Moment::kInQuestion:
+          out << "while the question is up";
+          break;
+        case Moment::kAfterWrite:
+          out << "right after the open that wrote";
+          break;
+      }
+      out << ", seed " << act.seed << ']';
+      break;
+    }
   }
   return out.str();
 }
 
-// Answers every question with the answer of the event, and keeps all.
+// What the window shows: the targets, the member list's rows and every
+// number and row of both panels.
+struct Shown {
+  int save = -1;
+  int member = -1;
+  int rosterRows = 0;
+  std::vector<std::string> texts;
+  std::vector<int> picks;
+  bool operator==(const Shown& other) const {
+    return save == other.save && member == other.member && rosterRows == other.rosterRows &&
+           texts == other.texts && picks == other.picks;
+  }
+};
+
+Shown ShownBy(const EditorSession& session) {
+  Shown shown;
+  shown.save = session.currentSave();
+  shown.member = session.currentMember();
+  shown.rosterRows = session.rosterRows();
+  for (int f = 0; f < kNumberFieldCount; ++f) {
+    shown.texts.push_back(session.Text(static_cast<NumberField>(f)));
+  }
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    shown.picks.push_back(session.Picked(static_cast<PickField>(f)));
+  }
+  return shown;
+}
+
+// Answers every question with the answer of the event, and keeps all, with
+// what the window showed at each message and where in the event's opens
+// each question came. A change armed for the question runs while it is up.
 class RecordingPrompter final : public Prompter {
  public:
-  void Tell(const Message& message) override { tells.push_back(message); }
+  void Tell(const Message& message) override {
+    tells.push_back(message);
+    if (session != nullptr) shownAtTell.push_back(ShownBy(*session));
+  }
   bool Ask(const Message& message) override {
     asks.push_back(message);
+    askedAt.push_back(fault != nullptr ? static_cast<int>(fault->log().size()) : 0);
+    if (inQuestion) {
+      const auto action = std::move(inQuestion);
+      inQuestion = nullptr;
+      action();
+    }
     return answer;
   }
   void Clear() {
     tells.clear();
     asks.clear();
+    askedAt.clear();
+    shownAtTell.clear();
+    inQuestion = nullptr;
     answer = false;
   }
 
+  const EditorSession* session = nullptr;
+  const FaultFile* fault = nullptr;
+  FaultFile::Action inQuestion;
   std::vector<Message> tells;
   std::vector<Message> asks;
+  std::vector<int> askedAt;
+  std::vector<Shown> shownAtTell;
   bool answer = false;
 };
 
@@ -522,13 +732,14 @@ class RecordingPrompter final : public Prompter {
 struct WriteEntry {
   std::string file;
   Bytes before;
-  Bytes after;
+  Bytes after;  // the whole write's bytes, also when it stopped part-way
   bool member = false;
   int slot = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> fields;  // [begin, end) of each
   // A write, or an undo of it, stopped part-way: each byte of its fields
   // may now hold its old value or its new one.
   bool partial = false;
+  bool writtenInPart = false;  // the write itself
 };
 
 struct Verdict {
@@ -541,11 +752,26 @@ const ValueRange kRanges[kNumberFieldCount] = {{0, 20}, {0, 10000}, {1, 99},
 
 bool IsMemberField(int field) { return field >= static_cast<int>(NumberField::kMemberLevel); }
 
+// The history the editor keeps.
+constexpr std::size_t kDepth = 32;
+
 // --- one session -------------------------------------------------------------------
 
 // What the sessions have reached: each message, and the cases the rules
 // are about.
 using Reached = std::set<std::string>;
+
+// A change inside an event, armed for it, and what it did.
+struct InEvent {
+  Act act;
+  Moment moment = Moment::kBeforeOpen;
+  Change change = Change::kHold;
+  std::string file;
+  bool ran = false;  // it ran and changed the file or took it
+  bool inQuestion = false;
+  int logAt = -1;  // the event's opens before it
+  Bytes snapshot;  // the file right before it
+};
 
 class Trial {
  public:
@@ -564,6 +790,8 @@ class Trial {
     }
     MakeFolder();
     session_ = std::make_unique<EditorSession>(folder_->file(), folder_->lister(), prompter_);
+    prompter_.session = session_.get();
+    prompter_.fault = &folder_->fault();
     session_->Start();
     if (!prompter_.tells.empty() || !prompter_.asks.empty()) return {"a message at the start", 0};
     if (Names(session_->catalogue()) != Listing(tree_)) {
@@ -634,10 +862,13 @@ class Trial {
         "0",    "1",     "2",     "3",     "8",     "9",          "10",         "19",
         "20",   "21",    "98",    "99",    "100",   "255",        "256",        "300",
         "9999", "10000", "10001", "65535", "65536", "2147483647", "2147483648", "-2147483649"};
-    static const char* const kSuffixes[] = {"", "", "", "", "abc", " 7", ".5", "-"};
+    static const char* const kSuffixes[] = {"", "", "", "", "abc", " 7", ".5", "-", ",", ",5"};
     static const char* const kWide[] = {u8"１２３４", u8"５", u8"－５", u8"９９", u8"１２a"};
+    // How sums are pasted: digit group marks and a leading yen sign.
+    static const char* const kSums[] = {"1,500",   "9,999",        "1,0,0",      "1,,5",
+                                        "\\2,500", u8"１，５００", u8"￥３００", u8"￥1,2"};
     std::string core;
-    switch (random_.Below(10)) {
+    switch (random_.Below(11)) {
       case 0:
         break;  // empty, or only a sign
       case 1:
@@ -659,6 +890,9 @@ class Trial {
         break;
       case 8:
         core = std::to_string(random_.Between(0, 30000));
+        break;
+      case 9:
+        core = Sjis(random_.Pick(kSums));
         break;
       default:
         // Longer than an edit keeps.
@@ -711,6 +945,11 @@ class Trial {
     act.kind = static_cast<Kind>(kind);
     // Without a save shown most events have nothing to act on.
     if (target_.empty() && random_.Chance(40)) act.kind = Kind::kChooseSave;
+    // A write that went in part-way is mostly taken back at once, now and
+    // then after the game changed one of its fields.
+    followsPartial_ = lastPartial_ && random_.Chance(60);
+    if (followsPartial_) act.kind = Kind::kUndo;
+    lastPartial_ = false;
     switch (act.kind) {
       case Kind::kChooseSave:
         act.a = RandomRow(session_->catalogue().count, kMaxSaveEntries);
@@ -740,39 +979,72 @@ class Trial {
     return act;
   }
 
+  // A change inside the event next: for a load, before one of its opens;
+  // for a write or an undo, before its first open, while its question is
+  // up or after the open that wrote.
+  Act RandomInEvent(const Act& next, std::uint32_t seed) {
+    Act fault;
+    fault.kind = Kind::kInEvent;
+    fault.seed = seed;
+    const bool loading = next.kind == Kind::kChooseSave || next.kind == Kind::kChooseMember;
+    const bool asking = next.kind == Kind::kWriteExtended || next.kind == Kind::kUndo;
+    fault.b = random_.Below(5);
+    const int roll = random_.Below(100);
+    if (!loading && roll >= 30) {
+      fault.a = static_cast<int>(roll < 60 && asking ? Moment::kInQuestion : Moment::kAfterWrite);
+      return fault;
+    }
+    fault.a = static_cast<int>(Moment::kBeforeOpen);
+    // A member read has one open; a write's check, its write and the read
+    // after it come in its first few.
+    const std::uint32_t opens = next.kind == Kind::kChooseMember ? 1 : loading ? 5 : 3;
+    fault.seed = fault.seed - fault.seed % 8 + static_cast<std::uint32_t>(random_.Below(opens));
+    // Past the first open, only the changes whose outcome the test can tell
+    // (see ArmInEvent).
+    if (OpenOf(fault) > 1) {
+      static const Change kLater[] = {Change::kHold, Change::kDelete, Change::kOutside};
+      fault.b = static_cast<int>(loading ? random_.Pick(kLater) : kLater[random_.Below(2)]);
+    }
+    return fault;
+  }
+
   Act RandomFault(const Act& next) {
     Act fault;
     fault.seed = random_.Word();
+    if (unplugged_ && random_.Chance(60)) {
+      fault.kind = Kind::kReplug;
+      return fault;
+    }
     const bool writing = next.kind == Kind::kWriteBasic || next.kind == Kind::kWriteExtended;
     const bool undoing = next.kind == Kind::kUndo;
-    const bool io = folder_->failsOnRequest();
-    // Aimed at the event that follows: the file it writes changed, or its
-    // I/O failing part-way.
-    if ((writing || undoing) && random_.Chance(55)) {
+    const bool loading = next.kind == Kind::kChooseSave || next.kind == Kind::kChooseMember;
+    // Aimed at the event that follows: the file it writes changed before
+    // or during it, or its I/O failing part-way.
+    if ((writing || undoing) && random_.Chance(60)) {
       const int roll = random_.Below(100);
-      if (io && roll < 45) {
+      if (roll < 30) {
         // Mostly within the three fields of a basic undo, past its first.
         fault.kind = Kind::kFailWrite;
         fault.a = undoing && random_.Chance(70) ? random_.Between(2, 3) : random_.Between(1, 16);
         fault.b = random_.Below(3);
-      } else if (io && roll < 60) {
+      } else if (roll < 40) {
         fault.kind = Kind::kFailRead;
         fault.a = random_.Between(1, 40);
-      } else {
-        fault.kind = Kind::kGameSave;
+      } else if (roll < 55) {
+        fault.kind = random_.Chance(60) ? Kind::kGameSave : Kind::kPermute;
         fault.a = undoing ? 1 : 0;
-        fault.b = random_.Chance(50) ? 1 : 0;
+        fault.b = random_.Below(3);
+      } else {
+        fault = RandomInEvent(next, fault.seed);
       }
       return fault;
     }
-    static const int kWeights[] = {12, 12, 8, 8, 4, 10, 3, 20, 8, 8, 7};
+    if (loading && random_.Chance(20)) return RandomInEvent(next, fault.seed);
+    static const int kWeights[] = {10, 12, 8, 8, 4, 10, 3, 14, 8, 8, 7, 6, 2};
     int roll = random_.Below(100);
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     fault.kind = static_cast<Kind>(static_cast<int>(Kind::kHold) + kind);
-    if (!io && (fault.kind == Kind::kFailRead || fault.kind == Kind::kFailWrite)) {
-      fault.kind = Kind::kGameSave;
-    }
     fault.a = RandomFile();
     switch (fault.kind) {
       case Kind::kLock:
@@ -782,7 +1054,7 @@ class Trial {
         fault.b = random_.Below(3);
         break;
       case Kind::kGameSave:
-        fault.b = random_.Chance(50) ? 1 : 0;
+        fault.b = random_.Below(3);
         break;
       case Kind::kFailRead:
         fault.a = random_.Between(1, 40);
@@ -803,6 +1075,14 @@ class Trial {
     if (!queued_) {
       queued_ = true;
       next_ = RandomEvent();
+      if (followsPartial_ && random_.Chance(40)) {
+        Act fault;
+        fault.kind = Kind::kGameSave;
+        fault.a = 1;
+        fault.b = static_cast<int>(GameSaveKind::kOnlyFields);
+        fault.seed = random_.Word();
+        return fault;
+      }
       if (random_.Chance(35)) return RandomFault(next_);
     }
     queued_ = false;
@@ -823,6 +1103,10 @@ class Trial {
     return files[static_cast<std::size_t>(a - 2) % files.size()];
   }
 
+  static const Node* FileNodeIn(const Tree& tree, const std::string& name) {
+    const auto it = tree.find(name);
+    return it == tree.end() || it->second.folder ? nullptr : &it->second;
+  }
   Node* FileNode(const std::string& name) {
     const auto it = tree_.find(name);
     return it == tree_.end() || it->second.folder ? nullptr : &it->second;
@@ -840,18 +1124,35 @@ class Trial {
     if (pending_ == name) pending_.clear();
   }
 
-  void ApplyFault(const Act& act) {
-    if (act.kind == Kind::kRelease) {
-      for (auto& entry : tree_) {
-        if (entry.second.lock == Lock::kInUse &&
-            folder_->SetLock(entry.first, Lock::kInUse, Lock::kNone)) {
-          entry.second.lock = Lock::kNone;
-        }
+  void ReleaseAll() {
+    for (auto& entry : tree_) {
+      if (entry.second.lock == Lock::kInUse &&
+          folder_->SetLock(entry.first, Lock::kInUse, Lock::kNone)) {
+        entry.second.lock = Lock::kNone;
       }
-      return;
     }
-    if (act.kind == Kind::kFailRead) return folder_->FailRead(act.a);
-    if (act.kind == Kind::kFailWrite) return folder_->FailWrite(act.a, act.b);
+  }
+
+  void ApplyFault(const Act& act) {
+    switch (act.kind) {
+      case Kind::kRelease:
+        return ReleaseAll();
+      case Kind::kFailRead:
+        return folder_->fault().FailRead(act.a);
+      case Kind::kFailWrite:
+        return folder_->fault().FailWrite(act.a, static_cast<std::size_t>(act.b));
+      case Kind::kUnplug:
+        unplugged_ = true;
+        return folder_->fault().FailOpens(OpenStatus::kFailed);
+      case Kind::kReplug:
+        unplugged_ = false;
+        return folder_->fault().FailOpens(OpenStatus::kOk);
+      case Kind::kInEvent:
+        armed_ = act;
+        return;
+      default:
+        break;
+    }
     Random random(act.seed);
     if (act.kind == Kind::kNewFile) {
       if (numbers_.size() >= 1000) return;
@@ -867,11 +1168,7 @@ class Trial {
     if (act.kind == Kind::kHold || act.kind == Kind::kLock) {
       if (node->lock != Lock::kNone) return;
       // One program holds one file at a time.
-      if (act.kind == Kind::kHold) {
-        Act release;
-        release.kind = Kind::kRelease;
-        ApplyFault(release);
-      }
+      if (act.kind == Kind::kHold) ReleaseAll();
       const Lock lock = act.kind == Kind::kHold ? Lock::kInUse
                         : act.b                 ? Lock::kAccessDenied
                                                 : Lock::kReadOnly;
@@ -885,13 +1182,14 @@ class Trial {
     }
     // The rest changes what the file holds: only one nobody holds or guards.
     if (node->lock != Lock::kNone) return;
-    Changed(name);
     switch (act.kind) {
       case Kind::kDelete:
+        Changed(name);
         folder_->Remove(name);
         tree_.erase(name);
         return;
       case Kind::kToFolder:
+        Changed(name);
         folder_->PutFolder(name);
         *node = Node();
         node->folder = true;
@@ -908,19 +1206,44 @@ class Trial {
         } else {
           for (int i = random.Between(1, 400); i > 0; --i) bytes.push_back(random.Byte());
         }
+        Changed(name);
         return Put(name, bytes);
       }
       case Kind::kGameSave:
-        return Put(name, GameSave(name, node->bytes, act.b != 0, random));
+        Changed(name);
+        return Put(name, GameSave(name, node->bytes, static_cast<GameSaveKind>(act.b), random));
+      case Kind::kPermute: {
+        const Bytes moved = Permuted(node->bytes, false, random);
+        if (moved == node->bytes) return;
+        Changed(name);
+        return Put(name, moved);
+      }
       default:
         return;
     }
   }
 
-  // The bytes the game saves: another save's, or a new party; with same,
-  // of the file's length and with the file's bytes at the fields its last
-  // write wrote, so that only the rest differs.
-  Bytes GameSave(const std::string& name, const Bytes& now, bool same, Random& random) const {
+  // The bytes the game saves: another save's, or a new party; with
+  // kSameFields, of the file's length and with the file's bytes at the
+  // fields its last write wrote, so that only the rest differs; with
+  // kOnlyFields, the file with other values in some of those fields.
+  Bytes GameSave(const std::string& name, const Bytes& now, GameSaveKind kind,
+                 Random& random) const {
+    const WriteEntry* last = NewestWrite(name);
+    if (kind == GameSaveKind::kOnlyFields && last != nullptr && !last->fields.empty()) {
+      Bytes bytes = now;
+      const int n = static_cast<int>(last->fields.size());
+      for (int changes = random.Between(1, 2); changes > 0; --changes) {
+        const auto& field = last->fields[static_cast<std::size_t>(random.Below(n))];
+        for (std::int64_t at = field.first; at < field.second; ++at) {
+          if (at < static_cast<std::int64_t>(bytes.size())) bytes[at] = random.Byte();
+        }
+      }
+      const std::int64_t at = last->fields[0].first;
+      if (bytes == now && at < static_cast<std::int64_t>(bytes.size())) bytes[at] ^= 0x5A;
+      return bytes;
+    }
+    const bool same = kind != GameSaveKind::kNew;
     std::vector<const Bytes*> others;
     for (const auto& entry : tree_) {
       if (!entry.second.folder && entry.first != name && Matches(entry.first) &&
@@ -935,7 +1258,6 @@ class Trial {
     if (same) {
       while (bytes.size() < now.size()) bytes.push_back(random.Byte());
       bytes.resize(now.size());
-      const WriteEntry* last = NewestWrite(name);
       if (last != nullptr) {
         for (const auto& field : last->fields) {
           for (std::int64_t at = field.first; at < field.second; ++at) {
@@ -946,6 +1268,110 @@ class Trial {
     }
     if (bytes == now && !bytes.empty()) bytes[0] ^= 1;  // no field lies at 0
     return bytes;
+  }
+
+  // The file a change inside event act works on: the save a load reads, the
+  // save a write writes, the file the undo takes back.
+  std::string EventFile(const Act& act) const {
+    switch (act.kind) {
+      case Kind::kChooseSave: {
+        const SaveCatalogue& catalogue = session_->catalogue();
+        return act.a >= 0 && act.a < catalogue.count ? catalogue.fileNames[act.a] : "";
+      }
+      case Kind::kUndo:
+        return log_.empty() ? "" : log_.back().file;
+      default:
+        return target_;
+    }
+  }
+
+  // Arms the change that came ahead of act, where it is one the test can
+  // tell the outcome of: in the middle of a load, one that leaves every
+  // field as it was, holds the file or takes it away; in the middle of a
+  // write or an undo (where the reads after it may have begun), one that
+  // holds it or takes it away.
+  void ArmInEvent(const Act& act) {
+    inEvent_ = InEvent();
+    if (!armed_) return;
+    const Act fault = *armed_;
+    armed_.reset();
+    InEvent& e = inEvent_;
+    e.act = fault;
+    e.moment = static_cast<Moment>(fault.a);
+    e.change = static_cast<Change>(fault.b);
+    e.file = EventFile(act);
+    if (e.file.empty()) return;
+    const bool keepsTheFile = e.change == Change::kHold || e.change == Change::kDelete;
+    if (e.moment == Moment::kBeforeOpen && OpenOf(fault) > 1) {
+      const bool fits = act.kind == Kind::kChooseSave ? keepsTheFile || e.change == Change::kOutside
+                                                      : keepsTheFile;
+      if (!fits) return;
+    }
+    const auto run = [this] { RunInEvent(); };
+    switch (e.moment) {
+      case Moment::kBeforeOpen:
+        folder_->fault().BeforeOpen(OpenOf(fault), run);
+        break;
+      case Moment::kInQuestion:
+        prompter_.inQuestion = [this] {
+          inEvent_.inQuestion = true;
+          RunInEvent();
+        };
+        break;
+      case Moment::kAfterWrite:
+        folder_->fault().AfterWritingOpen(run);
+        break;
+    }
+  }
+
+  void RunInEvent() {
+    InEvent& e = inEvent_;
+    e.logAt = static_cast<int>(folder_->fault().log().size());
+    Node* node = FileNode(e.file);
+    if (node == nullptr || node->lock != Lock::kNone) return;
+    const std::optional<Bytes> now = folder_->FileBytes(e.file);
+    if (!now) return;
+    // What the file holds now, a write of this event included.
+    e.snapshot = *now;
+    node->bytes = *now;
+    listingBefore_ = Listing(tree_);
+    Random random(e.act.seed);
+    switch (e.change) {
+      case Change::kHold:
+        ReleaseAll();
+        if (!folder_->SetLock(e.file, Lock::kNone, Lock::kInUse)) return;
+        FileNode(e.file)->lock = Lock::kInUse;
+        break;
+      case Change::kGameSave:
+        Put(e.file, GameSave(e.file, *now, static_cast<GameSaveKind>(random.Below(3)), random));
+        break;
+      case Change::kPermute:
+      case Change::kOutside: {
+        const Bytes moved = Permuted(*now, e.change == Change::kOutside, random);
+        if (moved == *now) return;
+        Put(e.file, moved);
+        break;
+      }
+      case Change::kDelete:
+        folder_->Remove(e.file);
+        tree_.erase(e.file);
+        break;
+    }
+    if (e.change != Change::kHold) Changed(e.file);
+    e.ran = true;
+  }
+
+  // Where the change came in the event: before the question (or with none
+  // asked), and before the open that wrote (or with none).
+  bool ChangeBeforeQuestion() const {
+    const InEvent& e = inEvent_;
+    if (!e.ran || e.inQuestion) return false;
+    return prompter_.askedAt.empty() || e.logAt < prompter_.askedAt[0];
+  }
+  bool ChangeBeforeWrite() {
+    const InEvent& e = inEvent_;
+    const int wrote = folder_->fault().lastWritingOpen();
+    return e.ran && (wrote < 0 || e.logAt <= wrote);
   }
 
   // --- what the panels must show ---------------------------------------------------
@@ -968,13 +1394,20 @@ class Trial {
     return m.jump;
   }
 
+  // Whether the panel of a field has a target, which its numbers show.
+  bool HasTarget(int field) const { return IsMemberField(field) ? member_ >= 0 : !target_.empty(); }
+
   std::string ExpectedText(int field) const {
-    return texts_[field] ? *texts_[field] : std::to_string(SeenValue(field));
+    if (texts_[field]) return *texts_[field];
+    return HasTarget(field) ? std::to_string(SeenValue(field)) : "";
   }
 
   int ExpectedPick(int field) const {
     if (picks_[field]) return *picks_[field];
-    if (field == static_cast<int>(PickField::kStage)) return ref::StageRow(saveSeen_[kAtStage]);
+    if (field == static_cast<int>(PickField::kStage)) {
+      return target_.empty() ? -1 : ref::StageRow(saveSeen_[kAtStage]);
+    }
+    if (member_ < 0) return -1;
     return ref::ShownRows(ref::ReadMemberFields(memberSeen_, member_)).rows[field];
   }
 
@@ -990,29 +1423,41 @@ class Trial {
     return session_->catalogue().fileNames[save];
   }
 
-  // A load: every panel of the save shows the file as it is now.
-  void LoadSave(const std::string& name) {
+  // A load: every panel of the save shows the file as the load read it.
+  void LoadSave(const std::string& name, const Bytes& read) {
     target_ = name;
-    saveSeen_ = tree_[name].bytes;
+    saveSeen_ = read;
     for (auto& names : rowNames_) names.clear();
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
-    LoadMember(session_->currentMember());
+    LoadMember(session_->currentMember(), read);
   }
 
-  void LoadMember(int member) {
+  void LoadMember(int member, const Bytes& read) {
     member_ = member;
-    memberSeen_ = tree_[target_].bytes;
+    memberSeen_ = read;
     if (member >= 0) rowNames_[member].insert(ref::CharacterName(memberSeen_[SlotAt(member)]));
+    ClearMember();
+  }
+
+  // What the member panel shows without a target: nothing until typed.
+  void ClearMember() {
     for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
       texts_[f].reset();
     }
     for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) picks_[f].reset();
   }
 
+  void DropMember() {
+    member_ = -1;
+    ClearMember();
+  }
+
   void DropSave() {
     target_.clear();
-    member_ = -1;
+    for (auto& text : texts_) text.reset();
+    for (auto& pick : picks_) pick.reset();
+    DropMember();
   }
 
   void CheckPanels() {
@@ -1030,13 +1475,24 @@ class Trial {
                 << '\n';
       return;
     }
-    if (target_.empty()) return;
-
-    for (int f = 0; f < 3; ++f) CheckText(f);
-    const int stage = static_cast<int>(PickField::kStage);
-    if (session_->Picked(PickField::kStage) != ExpectedPick(stage)) {
-      problems_ << "  stage row " << session_->Picked(PickField::kStage) << ", expected "
-                << ExpectedPick(stage) << '\n';
+    // The first member's character is the party's leader.
+    if (member_ >= 0 && session_->characterEnabled() != (member_ != 0)) {
+      problems_ << "  the character combo is " << (session_->characterEnabled() ? "on" : "off")
+                << " for member " << member_ << '\n';
+    }
+    for (int f = 0; f < kNumberFieldCount; ++f) CheckText(f);
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      const int shown = session_->Picked(static_cast<PickField>(f));
+      if (shown != ExpectedPick(f)) {
+        problems_ << "  " << kPickNames[f] << " row " << shown << ", expected " << ExpectedPick(f)
+                  << '\n';
+      }
+    }
+    if (target_.empty()) {
+      if (session_->rosterRows() != 0) {
+        problems_ << "  " << session_->rosterRows() << " member rows without a save\n";
+      }
+      return;
     }
     const ref::PartyFields party = ref::ReadParty(saveSeen_);
     if (session_->rosterRows() != party.members) {
@@ -1052,18 +1508,8 @@ class Trial {
                   << Quote(ref::CharacterName(party.characters[s])) << '\n';
       }
     }
-    if (member_ < 0) return;
     if (member_ >= party.members) {
       problems_ << "  member " << member_ << " current, with " << party.members << " rows\n";
-      return;
-    }
-    for (int f = 3; f < kNumberFieldCount; ++f) CheckText(f);
-    for (int f = 0; f < stage; ++f) {
-      const int shown = session_->Picked(static_cast<PickField>(f));
-      if (shown != ExpectedPick(f)) {
-        problems_ << "  " << kPickNames[f] << " row " << shown << ", expected " << ExpectedPick(f)
-                  << '\n';
-      }
     }
   }
 
@@ -1077,11 +1523,12 @@ class Trial {
 
   // --- the rules -------------------------------------------------------------------
 
-  // Why an open of name in a mode fails, or nothing.
-  std::optional<MessageId> Refusal(const std::string& name, const FailureIds& ids,
+  // Why an open of name in a mode fails in tree, or nothing.
+  std::optional<MessageId> Refusal(const Tree& tree, const std::string& name, const FailureIds& ids,
                                    bool writes) const {
-    const auto it = tree_.find(name);
-    if (it == tree_.end() || it->second.folder) return ids.plain;
+    if (unplugged_) return ids.plain;
+    const auto it = tree.find(name);
+    if (it == tree.end() || it->second.folder) return ids.plain;
     switch (it->second.lock) {
       case Lock::kInUse:
         return ids.inUse;
@@ -1099,18 +1546,92 @@ class Trial {
   // The messages a load of name may show, none when it succeeds. Every load
   // opens for reading and writing; a read-only file that is also short may
   // be found short first.
-  Ids LoadFailure(const std::string& name) const {
-    const std::optional<MessageId> refused = Refusal(name, kReadFailure, true);
-    const auto it = tree_.find(name);
-    const bool isShort = it != tree_.end() && it->second.bytes.size() < kLayoutSize;
+  Ids LoadFailure(const Tree& tree, const std::string& name) const {
+    const std::optional<MessageId> refused = Refusal(tree, name, kReadFailure, true);
+    const auto it = tree.find(name);
+    const bool isShort = it != tree.end() && it->second.bytes.size() < kLayoutSize;
     if (refused == MessageId::kCannotReadReadOnly && isShort) return {*refused, kReadFailure.plain};
     if (refused) return {*refused};
     if (isShort) return {kReadFailure.plain};
     return {};
   }
 
-  // count messages; when ids is not empty, the one message is one of them
-  // and names file.
+  // Why a write of panels read from seen cannot go ahead on tree.
+  std::optional<MessageId> WriteCause(const Tree& tree, const std::string& name,
+                                      const Bytes& seen) const {
+    if (const auto refused = Refusal(tree, name, kWriteFailure, true)) return refused;
+    if (FileNodeIn(tree, name)->bytes != seen) return MessageId::kChangedSinceShown;
+    return std::nullopt;
+  }
+
+  // The messages of an operation its checks refuse: the cause at the start,
+  // or the one a change inside the event brought (either, when the change
+  // came after an open that may have been the check); and the plain one
+  // when a read failed on request, where the cause is one a read finds.
+  // The cause at the start, unless a change came before the event's first
+  // open, where no check can have seen the file as it was.
+  std::optional<MessageId> SeenAtCheck(const std::optional<MessageId>& start, bool changed) const {
+    return changed && inEvent_.logAt == 0 ? std::nullopt : start;
+  }
+
+  static Ids Causes(const std::optional<MessageId>& start, const std::optional<MessageId>& post,
+                    bool changed, bool readFailed, const FailureIds& ids) {
+    Ids causes;
+    if (start) causes.push_back(*start);
+    if (changed && post && post != start) causes.push_back(*post);
+    const bool found =
+        start == MessageId::kChangedSinceShown || start == MessageId::kChangedSinceWritten;
+    if (readFailed && (found || changed)) causes.push_back(ids.plain);
+    return causes;
+  }
+
+  // The file as the write, or an undo of it that stopped part-way, left it.
+  static bool AsLeft(const Bytes& now, const WriteEntry& write) {
+    return write.partial ? Between(now, write.before, write.after) : now == write.after;
+  }
+
+  // The file differs from what the write left only inside its fields.
+  static bool OnlyFieldsDiffer(const Bytes& now, const WriteEntry& write) {
+    if (now.size() != write.after.size()) return false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      const std::int64_t at = static_cast<std::int64_t>(i);
+      const bool inField =
+          std::any_of(write.fields.begin(), write.fields.end(),
+                      [at](const auto& field) { return at >= field.first && at < field.second; });
+      if (!inField && now[i] != write.after[i]) return false;
+    }
+    return true;
+  }
+
+  // Why the undo of write cannot go ahead on tree.
+  std::optional<MessageId> UndoCause(const Tree& tree, const WriteEntry& write) const {
+    if (unplugged_) return kUndoFailure.plain;
+    const Node* node = FileNodeIn(tree, write.file);
+    if (node == nullptr) return MessageId::kUndoFileMissing;
+    if (const auto refused = Refusal(tree, write.file, kUndoFailure, true)) return refused;
+    if (!AsLeft(node->bytes, write)) return MessageId::kChangedSinceWritten;
+    return std::nullopt;
+  }
+
+  // An undo that cannot go ahead forgets the newest write only when its
+  // file is gone, and every write of a file that changed since.
+  void Forget(MessageId cause) {
+    if (log_.empty()) return;
+    const std::string name = log_.back().file;
+    if (cause == MessageId::kUndoFileMissing) {
+      log_.pop_back();
+    } else if (cause == MessageId::kChangedSinceWritten) {
+      log_.erase(std::remove_if(log_.begin(), log_.end(),
+                                [&](const WriteEntry& entry) { return entry.file == name; }),
+                 log_.end());
+    } else {
+      return;
+    }
+    if (!NewestWrite(pending_)) pending_.clear();
+  }
+
+  // The message of the event: count of them; when ids is not empty, the one
+  // message is one of them and names file.
   void ExpectTells(std::size_t count, const Ids& ids, const std::string& file) {
     const std::vector<Message>& tells = prompter_.tells;
     if (tells.size() != count) {
@@ -1123,13 +1644,18 @@ class Trial {
     }
     if (count != 1 || ids.empty()) return;
     if (std::find(ids.begin(), ids.end(), tells[0].id) == ids.end()) {
-      problems_ << "  message " << MessageName(tells[0].id) << ", expected " << MessageName(ids[0])
-                << '\n';
+      problems_ << "  message " << MessageName(tells[0].id) << ", expected " << MessageName(ids[0]);
+      for (std::size_t i = 1; i < ids.size(); ++i) problems_ << " or " << MessageName(ids[i]);
+      problems_ << '\n';
     }
     if (!file.empty() && file != tells[0].file) {
       problems_ << "  message names " << Quote(tells[0].file) << ", expected " << Quote(file)
                 << '\n';
     }
+  }
+  // One message of ids, or none when ids is empty.
+  void ExpectTold(const Ids& ids, const std::string& file) {
+    ExpectTells(ids.empty() ? 0 : 1, ids, file);
   }
 
   void ExpectNoAsk() {
@@ -1177,7 +1703,9 @@ class Trial {
     return bytes;
   }
 
-  // The bytes of a member write of slot, with the stage shown, over seen.
+  // The bytes of a member write of slot, with the stage shown, over seen: a
+  // combo without a row leaves its field, the name field goes only with
+  // another character.
   Bytes MemberWrite(const Bytes& seen, int slot, WriteEntry& entry) const {
     Bytes bytes = seen;
     const std::int64_t o = SlotAt(slot);
@@ -1191,7 +1719,7 @@ class Trial {
     const int attribute = ExpectedPick(static_cast<int>(PickField::kAttribute));
     if (character >= 0 && character < 32) {
       put(o + kAtCharacter, {static_cast<std::uint8_t>(character)});
-      put(o + kAtName, ref::NameField(character));
+      if (character != held.character) put(o + kAtName, ref::NameField(character));
     }
     if (classRow >= 0 && classRow < 7) put(o + kAtClass, {static_cast<std::uint8_t>(classRow)});
     if (attribute >= 0 && attribute < 6) {
@@ -1207,9 +1735,8 @@ class Trial {
     put(o + kAtMovement, {typed(NumberField::kMovement, held.movement)});
     put(o + kAtJump, {typed(NumberField::kJump, held.jump)});
     for (int k = 0; k < kSkills; ++k) {
-      const std::uint8_t value = ref::SkillValue(ExpectedPick(3 + k));
-      const std::uint8_t fill = value == 255 ? 255 : 0;
-      put(SkillAt(slot, k), {value, fill, fill, fill});
+      const std::optional<ref::SkillField> skill = ref::SkillBytes(ExpectedPick(3 + k));
+      if (skill) put(SkillAt(slot, k), Bytes(skill->begin(), skill->end()));
     }
     const int stage = ExpectedPick(static_cast<int>(PickField::kStage));
     if (stage >= 0 && stage < 26) put(kAtStage, {static_cast<std::uint8_t>(stage)});
@@ -1221,7 +1748,7 @@ class Trial {
   void CheckReload(const std::string& name, int memberBefore) {
     const int save = session_->currentSave();
     const bool sure = !folder_->fired();
-    const bool fails = name.empty() || !LoadFailure(name).empty();
+    const bool fails = name.empty() || !LoadFailure(tree_, name).empty();
     if (save < 0) {
       if (!fails && sure) problems_ << "  the read after it failed\n";
       return DropSave();
@@ -1237,207 +1764,308 @@ class Trial {
       problems_ << "  " << Quote(name) << " cannot be read, yet it is current\n";
       return;
     }
-    LoadSave(name);
+    LoadSave(name, tree_[name].bytes);
     const int members = ref::ReadParty(saveSeen_).members;
     const int member = session_->currentMember();
     const int want = memberBefore < members ? memberBefore : -1;
     if (member != want && !(member == -1 && !sure)) {
       problems_ << "  member " << member << " current after the read, expected " << want << '\n';
     }
+    if (member == -1) DropMember();
   }
 
-  void Record(const std::string& file, const Bytes& before, WriteEntry entry, bool wrote) {
-    if (!wrote) return;
-    entry.file = file;
-    entry.before = before;
-    entry.after = tree_[file].bytes;
+  // What the reads after an operation on name may tell: a failure of the
+  // file as it is now, or of a read that failed on request after the open
+  // that wrote.
+  Ids ReloadIds(const std::string& name) {
+    if (name.empty()) return {};
+    Ids ids = LoadFailure(tree_, name);
+    const int at = folder_->faultAt();
+    if (at >= 0 && at > folder_->fault().lastWritingOpen()) ids.push_back(kReadFailure.plain);
+    return ids;
+  }
+
+  void Record(WriteEntry entry) {
     log_.push_back(std::move(entry));
+    if (log_.size() > kDepth) log_.erase(log_.begin());
     // A newer write lies on top of any half-done undo.
     pending_.clear();
   }
 
-  void Write(bool member, bool answer) {
-    const std::string name = target_;
-    const int memberBefore = member_;
-    const Bytes seen = saveSeen_;
-    const auto it = tree_.find(name);
-    const bool exists = it != tree_.end() && !it->second.folder;
-    const Bytes before = exists ? it->second.bytes : Bytes();
-    WriteEntry entry;
-    entry.member = member;
-    entry.slot = memberBefore;
-    entry.partial = folder_->writeFired();
-    const Bytes whole = member ? MemberWrite(seen, memberBefore, entry) : BasicWrite(seen, entry);
-
-    bool refused = false;
-    bool goes = true;
-    if (member) {
-      const int character = ExpectedPick(static_cast<int>(PickField::kCharacter));
-      refused = character >= 0 && character < 32 && !ref::CharacterAllowed(character, memberBefore);
-      if (refused) {
-        ExpectNoAsk();
-      } else if (prompter_.asks.size() != 1 || prompter_.asks[0].id != MessageId::kWriteQuestion) {
-        problems_ << "  " << prompter_.asks.size() << " questions, expected the write question\n";
-      }
-      goes = !refused && answer;
-    }
-    std::optional<MessageId> cause;
-    if (goes) {
-      cause = Refusal(name, kWriteFailure, true);
-      if (!cause && before != seen) cause = MessageId::kChangedSinceShown;
-    }
-    const bool writes = goes && !cause;
-
+  // The file's bytes after the operation, checked against the state the
+  // test knows for it (tree_, which a change inside the event updated);
+  // returns them.
+  std::optional<Bytes> Now(const std::string& name) {
     const Tree now = folder_->Contents();
     const auto found = now.find(name);
-    const Bytes after = found == now.end() ? Bytes() : found->second.bytes;
-    const bool fired = folder_->fired();
-    if (exists) {
-      if (!writes && after != before) {
-        problems_ << "  " << Quote(name) << " written: " << FirstDifference(after, before) << '\n';
-      } else if (writes && !fired && after != whole) {
-        problems_ << "  " << Quote(name) << " after the write: " << FirstDifference(after, whole)
-                  << '\n';
-      } else if (writes && fired && !Between(after, before, whole)) {
-        problems_ << "  " << Quote(name)
-                  << " after a failed write holds bytes it neither had nor was to get\n";
-      }
-      tree_[name].bytes = after;
-    }
-    const bool wrote = folder_->writes() >= 0 ? folder_->writes() > 0 : writes;
-    if (writes)
-      Reach(fired ? "a write that failed part-way" : member ? "a member write" : "a basic write");
-    Record(name, before, std::move(entry), wrote);
-
-    const bool readBack = LoadFailure(name).empty();
-    const bool failed = cause || fired || !readBack;
-    if (refused) {
-      // The refusal tells of the pick; a file that cannot be read back after
-      // it is a failure of its own, and tells too.
-      if (prompter_.tells.empty() || prompter_.tells[0].id != MessageId::kRefusedCharacter) {
-        problems_ << "  no refusal first\n";
-      } else {
-        Reach(MessageName(MessageId::kRefusedCharacter));
-        prompter_.tells.erase(prompter_.tells.begin());
-        ExpectTells(failed ? 1 : 0, LoadFailure(name), name);
-      }
-    } else if (cause && !fired) {
-      ExpectTells(1, {*cause}, name);
-    } else {
-      ExpectTells(failed ? 1 : 0, {}, "");
-    }
-    CheckReload(name, memberBefore);
+    if (found == now.end() || found->second.folder) return std::nullopt;
+    return found->second.bytes;
   }
 
-  // An undo takes back the newest write of the file it names, and only
-  // while the file is as that write (or an undo of it that stopped
-  // part-way) left it.
+  void Write(bool member, bool answer) {
+    const std::string name = target_;
+    const int slot = member_;
+    const Bytes seen = saveSeen_;
+    const Node* atStart = FileNodeIn(start_, name);
+    const Bytes before = atStart != nullptr ? atStart->bytes : Bytes();
+    WriteEntry entry;
+    entry.member = member;
+    entry.slot = slot;
+    const Bytes whole = member ? MemberWrite(seen, slot, entry) : BasicWrite(seen, entry);
+    const InEvent& change = inEvent_;
+    const int fault = folder_->faultAt();
+    const int wrote = folder_->fault().lastWritingOpen();
+    const bool asked = !prompter_.asks.empty();
+    const int askedAt = asked ? prompter_.askedAt[0] : 1 << 30;
+
+    // What happened, as the rules have it: told holds the message (or any of
+    // several where the order of the opens decides), and stopped/complete
+    // whether the write began.
+    Ids told;
+    bool goes = false;
+    const std::optional<MessageId> startCause = WriteCause(start_, name, seen);
+    const std::optional<MessageId> postCause = WriteCause(tree_, name, seen);
+    const bool changeBeforeQuestion = ChangeBeforeQuestion();
+    const bool changeBeforeWrite = ChangeBeforeWrite();
+    if (member) {
+      const int character = ExpectedPick(static_cast<int>(PickField::kCharacter));
+      const bool refused =
+          character >= 0 && character < 32 && !ref::CharacterAllowed(character, slot);
+      // The checks come before the question: one that fails asks nothing.
+      if (refused) {
+        ExpectNoAsk();
+        told = {MessageId::kRefusedCharacter};
+        Reach(MessageName(MessageId::kRefusedCharacter));
+      } else if (startCause || changeBeforeQuestion) {
+        ExpectNoAsk();
+        told = Causes(SeenAtCheck(startCause, changeBeforeQuestion), postCause,
+                      changeBeforeQuestion, fault >= 0, kWriteFailure);
+        if (changeBeforeQuestion) Reach("a member write that a change before its check refused");
+      } else if (fault >= 0 && fault < askedAt) {
+        ExpectNoAsk();
+        told = {kWriteFailure.plain};
+      } else {
+        if (prompter_.asks.size() != 1 || prompter_.asks[0].id != MessageId::kWriteQuestion) {
+          problems_ << "  " << prompter_.asks.size() << " questions, expected the write question\n";
+        }
+        goes = answer;
+        if (!answer) told = ReloadIds(name);
+      }
+    } else {
+      ExpectNoAsk();
+      if (startCause || changeBeforeWrite) {
+        told = Causes(SeenAtCheck(startCause, changeBeforeWrite), postCause, changeBeforeWrite,
+                      fault >= 0, kWriteFailure);
+      } else {
+        goes = true;
+      }
+    }
+
+    const std::optional<Bytes> after = Now(name);
+    bool recorded = false;
+    if (goes && member && changeBeforeWrite) {
+      // Between the question and the write.
+      told = postCause ? Ids{*postCause} : Ids();
+      goes = false;
+      Reach(change.inQuestion ? "a change while the write question is up"
+                              : "a change between the check and the write");
+    }
+    if (goes) {
+      // The file as the write left it, before any change after it.
+      const std::optional<Bytes> left = change.ran ? std::optional<Bytes>(change.snapshot) : after;
+      const bool stopped = fault >= 0 && (wrote < 0 || fault <= wrote);
+      if (!left) {
+        problems_ << "  " << Quote(name) << " is gone after a write\n";
+      } else if (stopped) {
+        if (!Between(*left, before, whole)) {
+          problems_ << "  " << Quote(name)
+                    << " after a failed write holds bytes it neither had nor was to get\n";
+        }
+        const bool moved = *left != before;
+        told = {moved ? MessageId::kWrittenInPart : kWriteFailure.plain};
+        recorded = moved;
+        entry.partial = true;
+        entry.writtenInPart = true;
+        lastPartial_ = moved;
+        if (moved) Reach("a write that failed part-way");
+      } else {
+        if (*left != whole) {
+          problems_ << "  " << Quote(name) << " after the write: " << FirstDifference(*left, whole)
+                    << '\n';
+        }
+        told = ReloadIds(name);
+        recorded = true;
+        Reach(member ? "a member write" : "a basic write");
+        if (change.ran) Reach("a change right after the write");
+      }
+    }
+    // Nothing but the write (and the change inside the event) changed the file.
+    if (!(goes && !change.ran)) {
+      const Node* known = FileNode(name);
+      if (known == nullptr ? after.has_value() : (!after || *after != known->bytes)) {
+        problems_ << "  " << Quote(name) << " written: "
+                  << FirstDifference(after ? *after : Bytes(),
+                                     known != nullptr ? known->bytes : Bytes())
+                  << '\n';
+      }
+    }
+    if (after && FileNode(name) != nullptr) tree_[name].bytes = *after;
+    if (recorded) {
+      entry.file = name;
+      entry.before = before;
+      entry.after = whole;
+      Record(std::move(entry));
+    }
+    if (told == Ids{MessageId::kRefusedCharacter}) {
+      // It names the character picked.
+      ExpectTold(told, "");
+      const int character = ExpectedPick(static_cast<int>(PickField::kCharacter));
+      if (prompter_.tells.size() == 1 &&
+          prompter_.tells[0].name != ref::CharacterName(static_cast<std::uint8_t>(character))) {
+        problems_ << "  the refusal names " << Quote(prompter_.tells[0].name) << '\n';
+      }
+    } else {
+      ExpectTold(told, name);
+    }
+    CheckReload(name, slot);
+  }
+
+  // An undo takes back the newest write, and only while the file is as
+  // that write (or an undo of it that stopped part-way) left it.
   void Undo(bool answer) {
-    if (prompter_.asks.size() != 1 || !IsUndoQuestion(prompter_.asks[0].id)) {
-      problems_ << "  " << prompter_.asks.size() << " questions, expected an undo question\n";
+    if (log_.empty()) {
+      problems_ << "  an undo, while the test knows no write to take back\n";
       return;
     }
-    const Message question = prompter_.asks[0];
-    const std::string name = question.file;
-    if (!pending_.empty() && name != pending_) {
-      problems_ << "  the undo names " << Quote(name) << ", while the undo of " << Quote(pending_)
-                << " that stopped part-way is not finished\n";
-    }
-    if (!answer) {
-      ExpectTells(0, {}, "");
-      ExpectNoAccess();
-      return;
-    }
-    const WriteEntry* newest = NewestWrite(name);
-    if (newest == nullptr) {
-      problems_ << "  the undo names " << Quote(name) << ", which was never written\n";
-      return;
-    }
-    const std::size_t index = static_cast<std::size_t>(newest - log_.data());
-    const WriteEntry write = *newest;
+    const WriteEntry write = log_.back();
+    const std::string name = write.file;
     const std::string current = target_;
     const int memberBefore = member_;
-    const auto it = tree_.find(name);
-    const bool exists = it != tree_.end() && !it->second.folder;
-    const Bytes before = exists ? it->second.bytes : Bytes();
+    const Node* atStart = FileNodeIn(start_, name);
+    const Bytes before = atStart != nullptr ? atStart->bytes : Bytes();
+    const InEvent& change = inEvent_;
+    const int fault = folder_->faultAt();
+    const int wrote = folder_->fault().lastWritingOpen();
+    const bool asked = !prompter_.asks.empty();
+    const int askedAt = asked ? prompter_.askedAt[0] : 1 << 30;
+    const std::optional<MessageId> startCause = UndoCause(start_, write);
+    const std::optional<MessageId> postCause = UndoCause(tree_, write);
+    const bool changeBeforeQuestion = ChangeBeforeQuestion();
 
-    std::optional<MessageId> cause = Refusal(name, kUndoFailure, true);
-    const bool asLeft =
-        write.partial ? Between(before, write.before, write.after) : before == write.after;
-    if (!cause && !asLeft) cause = MessageId::kChangedSinceWritten;
-
-    const bool offered =
-        question.id == MessageId::kUndoQuestion ||
-        (question.id == MessageId::kUndoBasicQuestion
-             ? !write.member && question.numbers[0] == ref::ReadParty(write.before).search &&
-                   question.numbers[1] == ref::ReadParty(write.before).money &&
-                   question.numbers[2] == ref::ReadParty(write.before).partyLevel
-             : write.member && question.numbers[0] == write.slot + 1);
-    // Of a file that is gone nothing is left to take back; whether the
-    // session forgets its writes at once is its own affair.
-    if (!offered && exists) {
-      problems_ << "  the question " << MessageName(question.id) << " offers "
-                << question.numbers[0] << '/' << question.numbers[1] << '/' << question.numbers[2]
-                << ", not what the newest write of the file replaced\n";
-    }
-
-    const Tree now = folder_->Contents();
-    const auto found = now.find(name);
-    const Bytes after = found == now.end() ? Bytes() : found->second.bytes;
-    const bool fired = folder_->fired();
-    if (exists) {
-      if (cause) {
-        if (after != before) {
-          problems_ << "  " << Quote(name) << " changed by an undo that may not go ahead: "
-                    << FirstDifference(after, before) << '\n';
-        }
-      } else if (!fired && after != write.before) {
-        problems_ << "  " << Quote(name) << " after the undo, against the file before the write: "
-                  << FirstDifference(after, write.before) << '\n';
-      } else if (fired && !Between(after, before, write.before)) {
-        problems_ << "  " << Quote(name)
-                  << " after an undo that failed holds bytes it had neither before nor after\n";
-      }
-      tree_[name].bytes = after;
-    }
-
-    // Where a fault fired, the message tells whether the undo itself failed
-    // (then its write stays, to be finished) or only the read after it.
-    const auto said = [&](MessageId id) {
-      return !prompter_.tells.empty() && prompter_.tells[0].id == id;
-    };
-    const bool undoFailed = fired && (said(kUndoFailure.plain) || said(kUndoFailure.inUse) ||
-                                      said(kUndoFailure.readOnly) || said(kUndoFailure.denied));
-    if (!cause && !undoFailed && after == write.before) {
-      Reach(pending_ == name ? "an undo finished that had stopped part-way" : "an undo");
-      log_.erase(log_.begin() + static_cast<std::ptrdiff_t>(index));
-      if (pending_ == name) pending_.clear();
-    } else if (!cause && fired) {
-      if (folder_->writeFired()) log_[index].partial = true;
-      if (after != before) Reach("an undo that stopped part-way");
-      pending_ = name;
-    } else if (cause == MessageId::kChangedSinceWritten &&
-               (!fired || said(MessageId::kChangedSinceWritten))) {
-      // The file is not the one written any more: its writes are gone.
-      log_.erase(std::remove_if(log_.begin(), log_.end(),
-                                [&](const WriteEntry& entry) { return entry.file == name; }),
-                 log_.end());
-      if (pending_ == name) pending_.clear();
-    }
-
-    // The undo's own failure tells; a read after it that fails then tells
-    // nothing more.
-    const bool readBack = current.empty() || LoadFailure(current).empty();
-    if (cause && !fired) {
-      ExpectTells(1, {*cause}, name);
+    Ids told;
+    bool goes = false;
+    if (startCause || changeBeforeQuestion) {
+      ExpectNoAsk();
+      told = Causes(SeenAtCheck(startCause, changeBeforeQuestion), postCause, changeBeforeQuestion,
+                    fault >= 0, kUndoFailure);
+    } else if (fault >= 0 && fault < askedAt) {
+      ExpectNoAsk();
+      told = {kUndoFailure.plain};
+    } else if (prompter_.asks.size() != 1 || !IsUndoQuestion(prompter_.asks[0].id)) {
+      problems_ << "  " << prompter_.asks.size() << " questions, expected an undo question\n";
+      return;
     } else {
-      ExpectTells(cause || fired || !readBack ? 1 : 0, {}, "");
+      CheckUndoQuestion(prompter_.asks[0], write);
+      goes = answer;
+      if (!answer) {
+        // Nothing is written, nor read again.
+        ExpectTells(0, {}, "");
+        const std::optional<Bytes> after = Now(name);
+        const Node* known = FileNode(name);
+        if (known != nullptr && after && *after != known->bytes) {
+          problems_ << "  " << Quote(name) << " written by an undo answered No\n";
+        }
+        return;
+      }
     }
+    if (goes && ChangeBeforeWrite()) {
+      told = postCause ? Ids{*postCause} : Ids();
+      goes = false;
+      Reach("a change while the undo question is up");
+    }
+    // What a refused undo says tells what it forgets; where the order of the
+    // opens decides between two causes, the message says which came.
+    const std::vector<Message>& tells = prompter_.tells;
+    if (!goes && !told.empty()) {
+      MessageId cause = told[0];
+      if (tells.size() == 1 && std::find(told.begin(), told.end(), tells[0].id) != told.end()) {
+        cause = tells[0].id;
+      }
+      Forget(cause);
+      Reach(MessageName(cause));
+      if (cause == MessageId::kChangedSinceWritten && write.partial &&
+          OnlyFieldsDiffer(before, write)) {
+        Reach("a half-done write refused for a field changed since");
+      }
+    }
+
+    const std::optional<Bytes> after = Now(name);
+    if (goes) {
+      const std::optional<Bytes> left = change.ran ? std::optional<Bytes>(change.snapshot) : after;
+      const bool stopped = fault >= 0 && (wrote < 0 || fault <= wrote);
+      if (!left) {
+        problems_ << "  " << Quote(name) << " is gone after an undo\n";
+      } else if (stopped) {
+        if (!Between(*left, before, write.before)) {
+          problems_ << "  " << Quote(name)
+                    << " after an undo that failed holds bytes it had neither before nor after\n";
+        }
+        told = {kUndoFailure.plain};
+        if (folder_->writeFired()) log_.back().partial = true;
+        if (*left != before) Reach("an undo that stopped part-way");
+        lastPartial_ = *left != before;
+        pending_ = name;
+      } else {
+        if (*left != write.before) {
+          problems_ << "  " << Quote(name) << " after the undo, against the file before the write: "
+                    << FirstDifference(*left, write.before) << '\n';
+        }
+        Reach(pending_ == name ? "an undo finished that had stopped part-way" : "an undo");
+        if (write.writtenInPart) Reach("an undo of a write that went in part-way");
+        if (change.ran) Reach("a change right after the undo");
+        log_.pop_back();
+        if (pending_ == name) pending_.clear();
+        told = ReloadIds(current);
+      }
+    }
+    if (!(goes && !change.ran)) {
+      const Node* known = FileNode(name);
+      if (known != nullptr && (!after || *after != known->bytes)) {
+        problems_ << "  " << Quote(name) << " changed by an undo that may not go ahead: "
+                  << FirstDifference(after ? *after : Bytes(), known->bytes) << '\n';
+      }
+    }
+    if (after && FileNode(name) != nullptr) tree_[name].bytes = *after;
+    ExpectTold(told, name == current || told.empty() || !IsReadFailure(told[0]) ? name : current);
     if (current.empty()) {
       if (session_->currentSave() >= 0) problems_ << "  a save is current after the undo\n";
       return;
     }
     CheckReload(current, memberBefore);
+  }
+
+  // The question offers what the newest write replaced.
+  void CheckUndoQuestion(const Message& question, const WriteEntry& write) {
+    if (question.file != write.file) {
+      problems_ << "  the undo names " << Quote(question.file) << ", while the newest write is of "
+                << Quote(write.file) << '\n';
+    }
+    if (!pending_.empty() && question.file != pending_) {
+      problems_ << "  the undo names " << Quote(question.file) << ", while the undo of "
+                << Quote(pending_) << " that stopped part-way is not finished\n";
+    }
+    const ref::PartyFields old = ref::ReadParty(write.before);
+    const bool offered =
+        question.id == MessageId::kUndoQuestion ||
+        (question.id == MessageId::kUndoBasicQuestion
+             ? !write.member && question.numbers[0] == old.search &&
+                   question.numbers[1] == old.money && question.numbers[2] == old.partyLevel
+             : write.member && question.numbers[0] == write.slot + 1);
+    if (!offered) {
+      problems_ << "  the question " << MessageName(question.id) << " offers "
+                << question.numbers[0] << '/' << question.numbers[1] << '/' << question.numbers[2]
+                << ", not what the newest write replaced\n";
+    }
   }
 
   // --- one step ----------------------------------------------------------------------
@@ -1452,11 +2080,16 @@ class Trial {
     const bool couldUndo = session_->canUndo();
     prompter_.Clear();
     prompter_.answer = act.b != 0;
+    start_ = tree_;
+    listingBefore_.clear();
     folder_->BeginEvent();
+    ArmInEvent(act);
     Event(act, couldUndo);
     folder_->EndEvent();
+    prompter_.inQuestion = nullptr;
     for (const Message& m : prompter_.tells) Reach(MessageName(m.id));
     for (const Message& m : prompter_.asks) Reach(MessageName(m.id));
+    if (inEvent_.ran) Reach("a change inside an event");
 
     if (session_->extended() != extended_) problems_ << "  the view is not the one toggled\n";
     if (folder_->file().IsOpen()) problems_ << "  a file is left open\n";
@@ -1465,13 +2098,31 @@ class Trial {
       misuses_ = folder_->misuses();
     }
     const std::vector<std::string> list = Names(session_->catalogue());
-    if (list != listBefore && list != Listing(tree_)) {
+    // A listing taken before a change inside the event may still name what
+    // the change took away.
+    if (list != listBefore && list != Listing(tree_) &&
+        (listingBefore_.empty() || list != listingBefore_)) {
       problems_ << "  the save list is neither as it was nor the folder's listing\n";
+    }
+    if (session_->canUndo() != !log_.empty()) {
+      problems_ << "  " << (session_->canUndo() ? "something" : "nothing")
+                << " to undo, while the test knows " << log_.size() << " writes to take back\n";
     }
     if (!pending_.empty() && !session_->canUndo()) {
       problems_ << "  nothing to undo, while the undo of " << Quote(pending_)
                 << " stopped part-way\n";
     }
+    // Every box comes over the window as it stays after the event.
+    const Shown shown = ShownBy(*session_);
+    for (const Shown& atTell : prompter_.shownAtTell) {
+      if (!(atTell == shown)) {
+        problems_ << "  a message came while the window showed other than it shows after the "
+                     "event (current save "
+                  << atTell.save << ", then " << shown.save << ")\n";
+        break;
+      }
+    }
+    if (prompter_.tells.size() > 1) problems_ << "  " << prompter_.tells.size() << " messages\n";
     CheckFolder();
     CheckPanels();
   }
@@ -1491,20 +2142,17 @@ class Trial {
         picks_[act.a] = act.b;
         return NothingElse();
       case Kind::kStep: {
-        const bool member = IsMemberField(act.a);
-        const bool shown = member ? member_ >= 0 : !target_.empty();
-        std::int32_t value = 0;
-        if (shown) {
+        // A panel without a target shows no number, not even a stepped one.
+        if (HasTarget(act.a)) {
           const ValueRange& range = kRanges[act.a];
           const int step = act.a == static_cast<int>(NumberField::kMoney) ? 100 : 1;
-          value = ref::Typed(ExpectedText(act.a).c_str(), SeenValue(act.a), range.low, range.high);
+          std::int32_t value =
+              ref::Typed(ExpectedText(act.a).c_str(), SeenValue(act.a), range.low, range.high);
           value = value + (act.b > 0 ? step : -step);
           value = value < range.low ? range.low : value > range.high ? range.high : value;
+          texts_[act.a] = std::to_string(value);
         }
         session_->Step(static_cast<NumberField>(act.a), act.b);
-        // Without a target nothing says what the edit held; it is not checked then.
-        texts_[act.a] = shown ? std::to_string(value)
-                              : std::string(session_->Text(static_cast<NumberField>(act.a)));
         return NothingElse();
       }
       case Kind::kToggle:
@@ -1517,10 +2165,7 @@ class Trial {
           // Not on screen, or nothing to write to.
           ExpectNoAccess();
           ExpectNoAsk();
-          if (prompter_.tells.size() > 1 ||
-              (prompter_.tells.size() == 1 && prompter_.tells[0].id != MessageId::kChooseSave)) {
-            ExpectTells(0, {}, "");
-          }
+          ExpectTells(0, {}, "");
           return;
         }
         return Write(false, false);
@@ -1558,9 +2203,11 @@ class Trial {
     const std::string name = catalogue.fileNames[row];
     session_->ChooseSave(row);
     ExpectNoAsk();
-    const Ids fails = LoadFailure(name);
+    const Ids fails = LoadFailure(tree_, name);
     if (!fails.empty() || folder_->fired()) {
-      ExpectTells(1, folder_->fired() ? Ids() : fails, name);
+      Ids ids = fails;
+      if (folder_->fired()) ids.push_back(kReadFailure.plain);
+      ExpectTells(1, ids, name);
       if (session_->currentSave() >= 0 || session_->currentMember() >= 0) {
         problems_ << "  a target is current after a read that failed\n";
       }
@@ -1571,7 +2218,11 @@ class Trial {
       problems_ << "  current save " << session_->currentSave() << ", expected " << row << '\n';
       return;
     }
-    LoadSave(name);
+    // A change while the load read the file: the panels were read, some or
+    // all of them, from the file as it was before it.
+    const bool across = inEvent_.ran && inEvent_.logAt > 0;
+    if (across) Reach("a load the file changed in the middle of");
+    LoadSave(name, across ? FileNodeIn(start_, name)->bytes : tree_[name].bytes);
   }
 
   void ChooseMember(int row) {
@@ -1588,27 +2239,25 @@ class Trial {
       if (!prompter_.tells.empty()) ExpectTells(1, {MessageId::kChooseMember}, "");
       return;
     }
-    const std::optional<MessageId> refused = Refusal(target_, kReadFailure, false);
-    const bool readOnly = tree_.count(target_) && tree_[target_].lock == Lock::kReadOnly;
-    const bool fails = refused || tree_[target_].bytes.size() < kLayoutSize || folder_->fired();
-    const bool read = session_->currentMember() == row;
-    if (fails || (readOnly && !read)) {
-      ExpectTells(1, folder_->fired() || !refused ? Ids() : Ids{*refused}, target_);
-      if (session_->currentMember() >= 0)
+    const std::optional<MessageId> refused = Refusal(tree_, target_, kReadFailure, false);
+    const Node* node = FileNode(target_);
+    const bool fails = refused || node->bytes.size() < kLayoutSize || folder_->fired();
+    if (fails) {
+      Ids ids;
+      if (refused) ids.push_back(*refused);
+      if (!refused || folder_->fired()) ids.push_back(kReadFailure.plain);
+      ExpectTells(1, ids, target_);
+      if (session_->currentMember() >= 0) {
         problems_ << "  a member is current after a read that failed\n";
-      member_ = -1;
-      return;
+      }
+      return DropMember();
     }
     ExpectTells(0, {}, "");
-    if (!read) {
+    if (session_->currentMember() != row) {
       problems_ << "  current member " << session_->currentMember() << ", expected " << row << '\n';
       return;
     }
-    if (session_->characterEnabled() != (row != 0)) {
-      problems_ << "  the character combo is " << (session_->characterEnabled() ? "on" : "off")
-                << " for member " << row << '\n';
-    }
-    LoadMember(row);
+    LoadMember(row, node->bytes);
   }
 
   // The folder holds what the test says: no entry made or lost, no length
@@ -1644,9 +2293,18 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
+  // For making up steps only: the last write or undo stopped part-way after
+  // bytes moved, and the event next takes it back.
+  bool lastPartial_ = false;
+  bool followsPartial_ = false;
 
   // The test's own view.
   Tree tree_;
+  Tree start_;                              // as it was when the event began
+  std::vector<std::string> listingBefore_;  // the listing right before a change inside it
+  std::optional<Act> armed_;                // a change for the next event
+  InEvent inEvent_;
+  bool unplugged_ = false;
   std::set<int> numbers_;  // of the party files made so far
   std::vector<WriteEntry> log_;
   std::string pending_;  // a file whose undo stopped part-way
@@ -1738,6 +2396,8 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                                         MessageId::kCannotWriteReadOnly,
                                         MessageId::kCannotWriteDenied,
                                         MessageId::kChangedSinceShown,
+                                        MessageId::kWrittenInPart,
+                                        MessageId::kUndoFileMissing,
                                         MessageId::kCannotUndo,
                                         MessageId::kCannotUndoInUse,
                                         MessageId::kCannotUndoReadOnly,
@@ -1751,8 +2411,272 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
   }
   for (const char* what :
        {"a basic write", "a member write", "a write that failed part-way", "an undo",
-        "an undo that stopped part-way", "an undo finished that had stopped part-way"}) {
+        "an undo that stopped part-way", "an undo finished that had stopped part-way",
+        "a half-done write refused for a field changed since",
+        "an undo of a write that went in part-way", "a change inside an event",
+        "a load the file changed in the middle of",
+        "a member write that a change before its check refused",
+        "a change while the write question is up", "a change while the undo question is up",
+        "a change between the check and the write", "a change right after the write",
+        "a change right after the undo"}) {
     EXPECT_TRUE(reached.count(what)) << "no session had " << what;
+  }
+}
+
+// --- the round trip ------------------------------------------------------------------
+
+// Answers Yes and keeps every message.
+class YesPrompter final : public Prompter {
+ public:
+  void Tell(const Message& message) override { tells.push_back(message.id); }
+  bool Ask(const Message& message) override {
+    asks.push_back(message.id);
+    return true;
+  }
+  void Clear() {
+    tells.clear();
+    asks.clear();
+  }
+  Ids tells;
+  Ids asks;
+};
+
+// Brings the byte at into [low, high].
+void Clamp(Bytes& bytes, std::int64_t at, int low, int high) {
+  std::uint8_t& b = bytes[static_cast<std::size_t>(at)];
+  b = static_cast<std::uint8_t>(b < low ? low : b > high ? high : b);
+}
+
+// The basic panel's numbers and one member's, each brought to its limit:
+// all a write of them unchanged may change.
+void ClampBasic(Bytes& bytes) {
+  Clamp(bytes, kAtSearch, 0, 20);
+  const int money = bytes[kAtMoney] | bytes[kAtMoney + 1] << 8;
+  if (money > 10000) {
+    bytes[kAtMoney] = 10000 & 0xFF;
+    bytes[kAtMoney + 1] = 10000 >> 8;
+  }
+  Clamp(bytes, kAtPartyLevel, 1, 99);
+}
+void ClampMember(Bytes& bytes, int slot) {
+  Clamp(bytes, SlotAt(slot) + kAtLevel, 1, 99);
+  Clamp(bytes, SlotAt(slot) + kAtMovement, 3, 9);
+  Clamp(bytes, SlotAt(slot) + kAtJump, 2, 8);
+}
+
+// One field the player changes, and the bytes that change with it.
+struct Edit {
+  std::string what;
+  bool member = false;
+  std::optional<NumberField> number;
+  std::string text;
+  std::optional<PickField> pick;
+  int row = -1;
+};
+
+std::string NumberText(Random& random) {
+  static const char* const kTexts[] = {"0",   "1",     "7",    "20",      "21",  "99",
+                                       "100", "255",   "9999", "10001",   "-5",  "abc",
+                                       "",    "1,500", "3,0",  "\\2,000", " 4x", "65535"};
+  if (random.Chance(30)) return std::to_string(random.Between(0, 300));
+  return random.Pick(kTexts);
+}
+
+Edit RandomEdit(Random& random, int slot) {
+  Edit edit;
+  const int kind = random.Below(11);
+  if (kind < 3) {
+    edit.number = static_cast<NumberField>(kind);
+    edit.text = NumberText(random);
+    edit.what = std::string(kFieldNames[kind]) + " typed " + Quote(edit.text);
+    return edit;
+  }
+  edit.member = true;
+  if (kind < 6) {
+    edit.number = static_cast<NumberField>(kind);
+    edit.text = NumberText(random);
+    edit.what = std::string(kFieldNames[kind]) + " typed " + Quote(edit.text);
+    return edit;
+  }
+  switch (kind) {
+    case 6: {
+      edit.pick = PickField::kCharacter;
+      std::vector<int> allowed;
+      for (int row = 0; row < 32; ++row) {
+        if (ref::CharacterAllowed(row, slot)) allowed.push_back(row);
+      }
+      edit.row = allowed[static_cast<std::size_t>(random.Below(static_cast<int>(allowed.size())))];
+      break;
+    }
+    case 7:
+      edit.pick = PickField::kClass;
+      edit.row = random.Below(7);
+      break;
+    case 8:
+      edit.pick = PickField::kAttribute;
+      edit.row = random.Below(6);
+      break;
+    case 9:
+      edit.pick = SkillPick(random.Below(kSkills));
+      edit.row = random.Chance(25) ? ref::kNoSkillRow : random.Below(ref::kNoSkillRow);
+      break;
+    default:
+      edit.pick = PickField::kStage;
+      edit.row = random.Below(26);
+      break;
+  }
+  edit.what = std::string(kPickNames[static_cast<int>(*edit.pick)]) + " picked row " +
+              std::to_string(edit.row);
+  return edit;
+}
+
+// The file after edit goes in over bytes, its panel's numbers limited:
+// the offsets and the limits, and the rows as the layout stores them.
+Bytes Edited(const Bytes& bytes, int slot, const Edit& edit) {
+  Bytes want = bytes;
+  if (!edit.member) {
+    ClampBasic(want);
+  } else {
+    ClampMember(want, slot);
+  }
+  const std::int64_t o = SlotAt(slot);
+  if (edit.number) {
+    const int f = static_cast<int>(*edit.number);
+    const ValueRange& range = kRanges[f];
+    const std::int64_t at[kNumberFieldCount] = {kAtSearch,    kAtMoney,        kAtPartyLevel,
+                                                o + kAtLevel, o + kAtMovement, o + kAtJump};
+    const int held = *edit.number == NumberField::kMoney
+                         ? bytes[kAtMoney] | bytes[kAtMoney + 1] << 8
+                         : bytes[static_cast<std::size_t>(at[f])];
+    const int value = ref::Typed(edit.text.c_str(), held, range.low, range.high);
+    want[static_cast<std::size_t>(at[f])] = static_cast<std::uint8_t>(value & 0xFF);
+    if (*edit.number == NumberField::kMoney)
+      want[kAtMoney + 1] = static_cast<std::uint8_t>(value >> 8);
+    return want;
+  }
+  const PickField pick = *edit.pick;
+  const std::uint8_t row = static_cast<std::uint8_t>(edit.row);
+  if (pick == PickField::kCharacter) {
+    if (bytes[o + kAtCharacter] != row) {
+      const Bytes name = ref::NameField(edit.row);
+      std::copy(name.begin(), name.end(), want.begin() + o + kAtName);
+    }
+    want[o + kAtCharacter] = row;
+  } else if (pick == PickField::kClass) {
+    want[o + kAtClass] = row;
+  } else if (pick == PickField::kAttribute) {
+    want[o + kAtAttribute] = static_cast<std::uint8_t>(row + 1);
+  } else if (pick == PickField::kStage) {
+    want[kAtStage] = row;
+  } else {
+    const int k = static_cast<int>(pick) - static_cast<int>(PickField::kFirstSkill);
+    const ref::SkillField skill = *ref::SkillBytes(edit.row);
+    std::copy(skill.begin(), skill.end(), want.begin() + SkillAt(slot, k));
+  }
+  return want;
+}
+
+// A shown character the rule refuses for the slot stops every member write.
+bool Refused(const Bytes& bytes, int slot) {
+  const int row = ref::CharacterRow(bytes[SlotAt(slot) + kAtCharacter]);
+  return row >= 0 && !ref::CharacterAllowed(row, slot);
+}
+
+// A party file whatever bytes it holds: the roster's members is the only
+// shape it is given, with a character of any value but 255 in each.
+Bytes AnyPartyBytes(Random& random, int members) {
+  Bytes bytes(kLayoutSize + static_cast<std::size_t>(random.Below(300)));
+  for (std::uint8_t& b : bytes) b = random.Byte();
+  for (int s = 0; s < kSlots; ++s) {
+    std::uint8_t& character = bytes[SlotAt(s) + kAtCharacter];
+    if (s == members) character = 255;
+    if (s < members && character == 255) character = random.Chance(50) ? random.Below(32) : 254;
+    // Half the values have rows, so that the combos show them too.
+    if (s < members && random.Chance(50)) character = static_cast<std::uint8_t>(random.Below(32));
+    if (random.Chance(50)) bytes[SlotAt(s) + kAtClass] = static_cast<std::uint8_t>(random.Below(7));
+    if (random.Chance(50)) {
+      bytes[SlotAt(s) + kAtAttribute] = static_cast<std::uint8_t>(random.Between(1, 6));
+    }
+    for (int k = 0; k < kSkills; ++k) {
+      if (random.Chance(50)) RandomSkill(bytes, SkillAt(s, k), random);
+    }
+  }
+  if (random.Chance(50)) bytes[kAtStage] = static_cast<std::uint8_t>(random.Below(26));
+  return bytes;
+}
+
+constexpr unsigned long kDefaultRoundTrips = 1500;
+
+TEST(EditorSessionRoundTrip, AWriteChangesTheShownNumbersOutsideTheirLimitsAndWhatWasChanged) {
+  const unsigned long firstSeed = EnvNumber("YRRN_SESSION_SEED", 1);
+  const unsigned long trips = EnvNumber("YRRN_ROUND_TRIPS", kDefaultRoundTrips);
+  int refusals = 0, clamped = 0, edits = 0;
+  for (unsigned long i = 0; i < trips; ++i) {
+    const std::uint32_t seed = static_cast<std::uint32_t>(firstSeed + i);
+    Random random(seed);
+    const int members = random.Between(1, kSlots);
+    const int slot = random.Below(members);
+    Bytes bytes = AnyPartyBytes(random, members);
+    const Edit edit = RandomEdit(random, slot);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", member " + std::to_string(slot) + ", " +
+                 edit.what);
+    MemoryFolder folder;
+    folder.PutFile("party001.dat", bytes);
+    const auto file = [&] { return *folder.File("party001.dat"); };
+    YesPrompter prompter;
+    EditorSession session(folder, folder, prompter);
+    session.Start();
+    session.ChooseSave(0);
+    ASSERT_EQ(session.currentSave(), 0);
+
+    // Both panels written as they were shown.
+    session.WriteBasic();
+    Bytes want = bytes;
+    ClampBasic(want);
+    ASSERT_EQ(file(), want) << "the basic panel written back";
+    clamped += want != bytes;
+    session.Toggle();
+    session.ChooseMember(slot);
+    ASSERT_EQ(session.currentMember(), slot);
+    prompter.Clear();
+    session.WriteExtended();
+    const bool refused = Refused(want, slot);
+    if (refused) {
+      ++refusals;
+      EXPECT_EQ(prompter.tells, Ids{MessageId::kRefusedCharacter});
+      EXPECT_TRUE(prompter.asks.empty());
+    } else {
+      EXPECT_TRUE(prompter.tells.empty());
+      EXPECT_EQ(prompter.asks, Ids{MessageId::kWriteQuestion});
+      ClampMember(want, slot);
+    }
+    ASSERT_EQ(file(), want) << "the member panel written back";
+
+    // Then one field changed.
+    if (!edit.member) session.Toggle();
+    if (edit.number) session.SetText(*edit.number, edit.text.c_str());
+    if (edit.pick) session.Pick(*edit.pick, edit.row);
+    prompter.Clear();
+    if (edit.member) {
+      session.WriteExtended();
+    } else {
+      session.WriteBasic();
+    }
+    const bool goes = !edit.member || edit.pick == PickField::kCharacter || !refused;
+    if (goes) want = Edited(want, slot, edit);
+    ASSERT_EQ(file(), want) << "the write of the changed field";
+    EXPECT_EQ(prompter.tells, goes ? Ids() : Ids{MessageId::kRefusedCharacter});
+    edits += goes;
+    // Member 0's level is the party level: the basic panel shows it again.
+    if (goes && slot == 0 && edit.number == NumberField::kMemberLevel) {
+      EXPECT_EQ(session.Text(NumberField::kLevel), std::to_string(want[kAtPartyLevel]));
+    }
+  }
+  // The default run has files of every kind.
+  if (firstSeed == 1 && trips >= kDefaultRoundTrips) {
+    EXPECT_GT(refusals, 0);
+    EXPECT_GT(clamped, 0);
+    EXPECT_GT(edits, 0);
   }
 }
 

@@ -4,21 +4,76 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "save/tests/test_support.h"
+#include "save/directory.h"
+#include "save/file.h"
+#include "testsupport/fault_file.h"
+#include "testsupport/file_holder.h"
 #include "testsupport/party_bytes.h"
+#include "testsupport/party_offsets.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
-// Records every message; answers questions from a queue (No once it is empty).
+using namespace expected_layout;
+using Bytes = std::vector<std::uint8_t>;
+
+void WriteFileBytes(const char* name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error(std::string("cannot write ") + name);
+}
+
+Bytes ReadFileBytes(const char* name) { return FileContent(name); }
+
+int MoneyIn(const Bytes& bytes) { return bytes[kAtMoney] + 256 * bytes[kAtMoney + 1]; }
+
+// What the window shows: the targets, the member list's rows and every
+// number and row of both panels.
+struct Shown {
+  int save = -1;
+  int member = -1;
+  int rosterRows = 0;
+  std::vector<std::string> texts;
+  std::vector<int> picks;
+};
+
+Shown ShownBy(const EditorSession& session) {
+  Shown shown;
+  shown.save = session.currentSave();
+  shown.member = session.currentMember();
+  shown.rosterRows = session.rosterRows();
+  for (int f = 0; f < kNumberFieldCount; ++f) {
+    shown.texts.push_back(session.Text(static_cast<NumberField>(f)));
+  }
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    shown.picks.push_back(session.Picked(static_cast<PickField>(f)));
+  }
+  return shown;
+}
+
+// Records every message, and what the window showed when each was told;
+// answers questions from a queue (No once it is empty).
 class Boxes final : public Prompter {
  public:
-  void Tell(const Message& message) override { seen.push_back(message.id); }
+  void Tell(const Message& message) override {
+    seen.push_back(message.id);
+    if (session != nullptr) shownAtTell.push_back(ShownBy(*session));
+  }
   bool Ask(const Message& message) override {
     seen.push_back(message.id);
+    ++asked;
     if (answers.empty()) return false;
     const bool yes = answers.front();
     answers.pop_front();
@@ -31,8 +86,11 @@ class Boxes final : public Prompter {
     return taken;
   }
 
+  const EditorSession* session = nullptr;
   std::deque<bool> answers;
   std::vector<MessageId> seen;
+  std::vector<Shown> shownAtTell;
+  int asked = 0;
 };
 
 PartyBytes ThreeMembers(unsigned seed) {
@@ -47,18 +105,27 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     WriteFileBytes("party001.dat", ThreeMembers(1).bytes);
     WriteFileBytes("party002.dat", ThreeMembers(2).Money(900).bytes);
+    boxes_.session = &session_;
     session_.Start();
   }
 
   // The game saving over a file: new bytes in the same place.
   static void GameSaves(const char* name, const Bytes& bytes) { WriteFileBytes(name, bytes); }
 
+  // A session of its own, for a case that must start without a history.
+  std::unique_ptr<EditorSession> NewSession() {
+    auto session = std::make_unique<EditorSession>(file_, lister_, boxes_);
+    session->Start();
+    boxes_.session = session.get();
+    return session;
+  }
+
   TempWorkingFolder folder_{"yrrn-session"};
   CFile cfile_;
-  ProbeFile probe_{cfile_};
+  FaultFile file_{cfile_};
   PlatformDirectoryLister lister_;
   Boxes boxes_;
-  EditorSession session_{probe_, lister_, boxes_};
+  EditorSession session_{file_, lister_, boxes_};
 };
 
 TEST_F(SessionTest, AMemberWriteKeepsThePartyLevelJustWritten) {
@@ -76,25 +143,131 @@ TEST_F(SessionTest, AMemberWriteKeepsThePartyLevelJustWritten) {
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
 }
 
-TEST_F(SessionTest, AWriteAfterTheGameSavedOverTheFileWritesNothing) {
+// A skill whose bytes are no row's, a name field with bytes behind its NUL:
+// a write of another field leaves them as the file holds them.
+TEST_F(SessionTest, AMemberWriteLeavesAloneWhatThePanelCannotShow) {
+  Bytes bytes = ThreeMembers(1).bytes;
+  const std::int64_t slot = SlotAt(1);
+  const Bytes kept[] = {{5, 1, 0, 0}, {200, 0, 0, 0}, {83, 0, 0, 0}, {255, 255, 255, 0}};
+  for (int k = 0; k < 4; ++k) {
+    for (int b = 0; b < kSkillWidth; ++b) bytes[SkillAt(1, k) + b] = kept[k][b];
+  }
+  for (int i = 0; i < kNameWidth; ++i) bytes[slot + kAtName + i] = static_cast<std::uint8_t>(i + 1);
+  WriteFileBytes("party001.dat", bytes);
+
+  session_.Toggle();
+  session_.ChooseSave(0);
+  session_.ChooseMember(1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(session_.Picked(SkillPick(k)), -1) << "skill " << k;
+  session_.SetText(NumberField::kMemberLevel, "50");
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
+  Bytes want = bytes;
+  want[slot + kAtLevel] = 50;
+  EXPECT_EQ(ReadFileBytes("party001.dat"), want);
+
+  // A row picked for one of them writes that row, and only there.
+  session_.Pick(SkillPick(1), 83);
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  for (int b = 0; b < kSkillWidth; ++b) want[SkillAt(1, 1) + b] = 0xFF;
+  EXPECT_EQ(ReadFileBytes("party001.dat"), want);
+}
+
+// The whole-file check comes before the question: a file that changed
+// since it was shown, or since the write to take back, is told of, never
+// asked about. A save that only swaps two bytes has changed it too.
+TEST_F(SessionTest, AWriteOrAnUndoOfAFileThatChangedSinceAsksNothing) {
+  Bytes swapped = ThreeMembers(1).bytes;
+  ASSERT_NE(swapped[1000], swapped[1001]);
+  std::swap(swapped[1000], swapped[1001]);  // bytes no field holds
+  const struct {
+    const char* what;
+    Bytes game;
+  } saves[] = {
+      {"a party of one at stage 5",
+       PartyBytes(2048, 9).Stage(5).Member(0, 1, 2, 3, 12, 6, 5).bytes},
+      {"two bytes swapped", swapped},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.what);
+    WriteFileBytes("party001.dat", ThreeMembers(1).bytes);
+    const auto session = NewSession();
+    session->Toggle();
+    session->ChooseSave(0);
+    session->ChooseMember(2);
+    session->SetText(NumberField::kMemberLevel, "66");
+    GameSaves("party001.dat", save.game);
+    boxes_.asked = 0;
+    boxes_.answers = {true};
+    session->WriteExtended();
+    EXPECT_EQ(ReadFileBytes("party001.dat"), save.game);
+    EXPECT_EQ(boxes_.asked, 0);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+    EXPECT_FALSE(session->canUndo());
+
+    // An undo: the write went in, then the game saved.
+    WriteFileBytes("party001.dat", ThreeMembers(1).bytes);
+    session->Toggle();
+    session->ChooseSave(0);
+    session->SetText(NumberField::kMoney, "7");
+    session->WriteBasic();
+    ASSERT_TRUE(session->canUndo());
+    Bytes game = save.game;
+    game[kAtMoney] = 7;  // the same value at the fields written: the rest tells
+    game[kAtMoney + 1] = 0;
+    GameSaves("party001.dat", game);
+    boxes_.Take();
+    boxes_.answers = {true};
+    session->Undo();
+    EXPECT_EQ(ReadFileBytes("party001.dat"), game);
+    EXPECT_EQ(boxes_.asked, 0);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceWritten});
+    EXPECT_FALSE(session->canUndo());
+  }
+}
+
+// Shorter than the layout now, the file shown has changed: both writes say
+// so alike.
+TEST_F(SessionTest, AFileCutShortSinceItWasShownHasChanged) {
+  Bytes cut = ReadFileBytes("party001.dat");
+  cut.resize(1000);
+  for (bool member : {false, true}) {
+    SCOPED_TRACE(member ? "member write" : "basic write");
+    WriteFileBytes("party001.dat", ThreeMembers(1).bytes);
+    if (member != session_.extended()) session_.Toggle();
+    session_.ChooseSave(0);
+    session_.SetText(member ? NumberField::kMemberLevel : NumberField::kMoney, "50");
+    GameSaves("party001.dat", cut);
+    boxes_.Take();
+    boxes_.asked = 0;
+    boxes_.answers = {true};
+    if (member) {
+      session_.WriteExtended();
+    } else {
+      session_.WriteBasic();
+    }
+    EXPECT_EQ(ReadFileBytes("party001.dat"), cut);
+    EXPECT_EQ(boxes_.asked, 0);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+  }
+}
+
+TEST_F(SessionTest, AfterARefusedWriteThePanelsShowTheFileAsItIs) {
   session_.Toggle();
   session_.ChooseSave(0);
   session_.ChooseMember(2);
   session_.SetText(NumberField::kMemberLevel, "66");
-  // A party of one at stage 5 now.
   const Bytes game = PartyBytes(2048, 9).Stage(5).Member(0, 1, 2, 3, 12, 6, 5).bytes;
   GameSaves("party001.dat", game);
-  boxes_.answers = {true};
   session_.WriteExtended();
-  EXPECT_EQ(ReadFileBytes("party001.dat"), game);
-  EXPECT_EQ(boxes_.Take(),
-            (std::vector<MessageId>{MessageId::kWriteQuestion, MessageId::kChangedSinceShown}));
-  // The panels show the file as it is: member 2 is gone.
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+  // Member 2 is gone.
   EXPECT_EQ(session_.currentSave(), 0);
   EXPECT_EQ(session_.rosterRows(), 1);
   EXPECT_EQ(session_.currentMember(), -1);
   EXPECT_EQ(session_.Picked(PickField::kStage), 5);
-  EXPECT_FALSE(session_.canUndo());
 
   // The basic write checks the same.
   session_.Toggle();
@@ -108,29 +281,12 @@ TEST_F(SessionTest, AWriteAfterTheGameSavedOverTheFileWritesNothing) {
   // Shown again, the file takes the write.
   session_.SetText(NumberField::kMoney, "10000");
   session_.WriteBasic();
-  EXPECT_EQ(ReadFileBytes("party001.dat")[kAtMoney + 1], 10000 >> 8);
+  EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 10000);
   EXPECT_TRUE(boxes_.Take().empty());
 }
 
-TEST_F(SessionTest, AnUndoStopsOnceTheGameHasSavedOverTheFile) {
+TEST_F(SessionTest, AnUndoLeavesTheFileAsItWasBeforeTheWrite) {
   const Bytes original = ReadFileBytes("party001.dat");
-  session_.ChooseSave(0);
-  session_.SetText(NumberField::kSearch, "20");
-  session_.SetText(NumberField::kMoney, "10000");
-  session_.SetText(NumberField::kLevel, "99");
-  session_.WriteBasic();
-  // The game's new save happens to hold the same values at those fields.
-  Bytes game = ThreeMembers(5).Search(20).Money(10000).Level(99).bytes;
-  GameSaves("party001.dat", game);
-  boxes_.answers = {true};
-  session_.Undo();
-  EXPECT_EQ(ReadFileBytes("party001.dat"), game);
-  EXPECT_EQ(boxes_.Take(), (std::vector<MessageId>{MessageId::kUndoBasicQuestion,
-                                                   MessageId::kChangedSinceWritten}));
-  EXPECT_FALSE(session_.canUndo());
-
-  // Left as the write left it, the file comes back byte for byte.
-  WriteFileBytes("party001.dat", original);
   session_.ChooseSave(0);
   session_.SetText(NumberField::kMoney, "7");
   session_.WriteBasic();
@@ -138,6 +294,73 @@ TEST_F(SessionTest, AnUndoStopsOnceTheGameHasSavedOverTheFile) {
   session_.Undo();
   EXPECT_EQ(ReadFileBytes("party001.dat"), original);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "500");
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kUndoBasicQuestion});
+}
+
+// The member and its stage go in one open; an I/O error at any of its
+// fields leaves each byte old or new, and the message tells from what the
+// file then holds: nothing in (cannot write, nothing to take back) or some
+// of it (written in part, and the undo takes back every byte that moved).
+TEST_F(SessionTest, AMemberWriteThatStopsPartWaySaysSoAndItsUndoTakesBackWhatWentIn) {
+  // Name fields as a write leaves them: only the fields typed and picked differ.
+  const Bytes original = ThreeMembers(1).Name(0).Name(1).Name(2).bytes;
+  Bytes whole = original;
+  whole[SlotAt(1) + kAtLevel] = 50;
+  whole[kAtStage] = 20;
+  bool stageFailed = false;
+  bool nothingIn = false;
+  bool fired = true;
+  for (int n = 1; fired; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    WriteFileBytes("party001.dat", original);
+    const auto session = NewSession();
+    session->Toggle();
+    session->ChooseSave(0);
+    session->ChooseMember(1);
+    session->SetText(NumberField::kMemberLevel, "50");
+    session->Pick(PickField::kStage, 20);
+    boxes_.Take();
+    boxes_.answers = {true};
+    file_.ClearLog();
+    file_.FailWrite(n, 0);
+    session->WriteExtended();
+    fired = file_.faultAt() >= 0;
+    file_.Disarm();
+    const Bytes after = ReadFileBytes("party001.dat");
+    ASSERT_EQ(after.size(), original.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      ASSERT_TRUE(after[i] == original[i] || after[i] == whole[i]) << "byte " << i;
+    }
+    if (!fired) {
+      EXPECT_EQ(after, whole);
+      EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
+      continue;
+    }
+    if (after == original) {
+      nothingIn = true;
+      EXPECT_EQ(boxes_.Take(),
+                (std::vector<MessageId>{MessageId::kWriteQuestion, MessageId::kCannotWrite}));
+      EXPECT_FALSE(session->canUndo());
+      continue;
+    }
+    stageFailed = stageFailed || (after[SlotAt(1) + kAtLevel] == 50 && after[kAtStage] == 3);
+    EXPECT_EQ(boxes_.Take(),
+              (std::vector<MessageId>{MessageId::kWriteQuestion, MessageId::kWrittenInPart}));
+    // The panels show the file as it is.
+    EXPECT_EQ(session->currentMember(), 1);
+    EXPECT_EQ(session->Text(NumberField::kMemberLevel), std::string("50"));
+    ASSERT_TRUE(session->canUndo());
+    boxes_.answers = {true};
+    session->Undo();
+    EXPECT_EQ(ReadFileBytes("party001.dat"), original);
+    const std::vector<MessageId> asked = boxes_.Take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0] == MessageId::kUndoMemberQuestion ||
+                asked[0] == MessageId::kUndoMemberStageQuestion);
+    EXPECT_FALSE(session->canUndo());
+  }
+  EXPECT_TRUE(nothingIn) << "no write failed before a byte moved";
+  EXPECT_TRUE(stageFailed) << "no write failed at the stage, after the member went in";
 }
 
 TEST_F(SessionTest, AnUndoThatFailsPartWayIsFinishedByTheNextOne) {
@@ -153,11 +376,12 @@ TEST_F(SessionTest, AnUndoThatFailsPartWayIsFinishedByTheNextOne) {
   const Bytes written = ReadFileBytes("party001.dat");
   ASSERT_NE(written, original);
 
-  // The disk goes away after the undo's third field.
-  probe_.failWriteAt = static_cast<int>(probe_.Writes().size()) + 3;
+  // The disk goes away at the undo's third field.
+  file_.FailWrite(3, 0);
   boxes_.Take();
   boxes_.answers = {true};
   session_.Undo();
+  file_.Disarm();
   EXPECT_EQ(boxes_.Take(),
             (std::vector<MessageId>{MessageId::kUndoMemberStageQuestion, MessageId::kCannotUndo}));
   const Bytes half = ReadFileBytes("party001.dat");
@@ -170,6 +394,216 @@ TEST_F(SessionTest, AnUndoThatFailsPartWayIsFinishedByTheNextOne) {
   EXPECT_EQ(ReadFileBytes("party001.dat"), original);
   EXPECT_FALSE(session_.canUndo());
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kUndoMemberStageQuestion});
+}
+
+// Half taken back, each byte of the write's fields may be old or new, and
+// nothing else: a value the game put there since stops the undo.
+TEST_F(SessionTest, AnUndoThatStoppedPartWayStopsAtAValueTheGamePutInItsFields) {
+  const Bytes original = ReadFileBytes("party001.dat");
+  session_.Toggle();
+  session_.ChooseSave(0);
+  session_.ChooseMember(1);
+  session_.SetText(NumberField::kMemberLevel, "50");
+  session_.SetText(NumberField::kJump, "8");
+  session_.Pick(PickField::kStage, 20);
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  const Bytes written = ReadFileBytes("party001.dat");
+  file_.FailWrite(2, 0);
+  boxes_.answers = {true};
+  session_.Undo();
+  file_.Disarm();
+  Bytes half = ReadFileBytes("party001.dat");
+  ASSERT_NE(half, written);
+  ASSERT_NE(half, original);
+  half[SlotAt(1) + kAtLevel] = 77;  // neither 20 nor 50
+  GameSaves("party001.dat", half);
+  boxes_.Take();
+  boxes_.answers = {true};
+  session_.Undo();
+  EXPECT_EQ(ReadFileBytes("party001.dat"), half);
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceWritten});
+  EXPECT_FALSE(session_.canUndo());
+}
+
+// Only a file known to be gone takes its write with it; an open that fails
+// for any other reason (a network share, a disk not ready) keeps the write,
+// to be taken back once the cause is mended.
+TEST_F(SessionTest, AnUndoWhoseOpenFailsKeepsItsWriteUnlessTheFileIsMissing) {
+  const Bytes original = ThreeMembers(1).bytes;
+  const struct {
+    const char* what;
+    bool fileGoes;
+    OpenStatus status;  // of every open, when the file stays
+    MessageId told;
+  } cases[] = {
+      {"an open that fails", false, OpenStatus::kFailed, MessageId::kCannotUndo},
+      {"the file deleted", true, OpenStatus::kOk, MessageId::kUndoFileMissing},
+      {"an open that finds no file", false, OpenStatus::kMissing, MessageId::kUndoFileMissing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("party001.dat", original);
+    const auto session = NewSession();
+    session->ChooseSave(0);
+    session->SetText(NumberField::kMoney, "2500");
+    session->WriteBasic();
+    ASSERT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 2500);
+    boxes_.Take();
+    if (c.fileGoes) std::filesystem::remove("party001.dat");
+    file_.FailOpens(c.status);
+    boxes_.answers = {true};
+    session->Undo();
+    file_.FailOpens(OpenStatus::kOk);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{c.told});
+    const bool kept = c.told == MessageId::kCannotUndo;
+    ASSERT_EQ(session->canUndo(), kept);
+    if (!kept) continue;
+    boxes_.answers = {true};
+    session->Undo();
+    EXPECT_EQ(ReadFileBytes("party001.dat"), original);
+    EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kUndoBasicQuestion});
+    EXPECT_FALSE(session->canUndo());
+  }
+}
+
+// When the box comes up, the window already keeps the rule: a failed read
+// has dropped its targets and emptied their panels.
+TEST_F(SessionTest, AMessageAboutAFailedReadComesOverPanelsAlreadyEmptied) {
+  const Shown empty = [] {
+    Shown shown;
+    shown.texts.assign(kNumberFieldCount, "");
+    shown.picks.assign(kPickFieldCount, -1);
+    return shown;
+  }();
+  FileHolder game;
+  session_.Toggle();
+
+  // Another save that cannot be read.
+  session_.ChooseSave(0);
+  ASSERT_TRUE(game.Hold("party002.dat"));
+  boxes_.shownAtTell.clear();
+  session_.ChooseSave(1);
+  game.Release();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotReadInUse});
+  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
+  EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
+  EXPECT_EQ(boxes_.shownAtTell[0].member, -1);
+  EXPECT_EQ(boxes_.shownAtTell[0].rosterRows, 0);
+  EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
+  EXPECT_EQ(boxes_.shownAtTell[0].picks, empty.picks);
+
+  // A member that cannot be read: its panel is empty, the save stays.
+  session_.ChooseSave(0);
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  boxes_.shownAtTell.clear();
+  session_.ChooseMember(1);
+  game.Release();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotReadInUse});
+  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
+  const Shown& atTell = boxes_.shownAtTell[0];
+  EXPECT_EQ(atTell.save, 0);
+  EXPECT_EQ(atTell.member, -1);
+  for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+    EXPECT_EQ(atTell.texts[f], "") << "number " << f;
+  }
+  for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+    EXPECT_EQ(atTell.picks[f], -1) << "combo " << f;
+  }
+
+  // The read after a write: the game takes the file once the write is in.
+  session_.Toggle();
+  session_.ChooseSave(0);
+  session_.SetText(NumberField::kMoney, "800");
+  file_.AfterWritingOpen([&] { game.Hold("party001.dat"); });
+  boxes_.shownAtTell.clear();
+  session_.WriteBasic();
+  file_.Disarm();
+  game.Release();
+  EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 800);
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotReadInUse});
+  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
+  EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
+  EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
+  EXPECT_EQ(boxes_.shownAtTell[0].picks, empty.picks);
+
+  // A write to a file gone since: the write's own message waits for the
+  // read after it, which drops the targets.
+  session_.ChooseSave(0);
+  std::filesystem::remove("party001.dat");
+  boxes_.shownAtTell.clear();
+  session_.WriteBasic();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotWrite});
+  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
+  EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
+  EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
+}
+
+// A panel shows numbers only while it has a target: not the ones read
+// last, not the ones typed before a write, not a stepped one.
+TEST_F(SessionTest, APanelWithoutATargetShowsNoNumbers) {
+  const Bytes original = ReadFileBytes("party001.dat");
+  FileHolder game;
+  const auto expectNoNumbers = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(session_.currentSave(), -1);
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      EXPECT_STREQ(session_.Text(static_cast<NumberField>(f)), "") << "number " << f;
+    }
+  };
+
+  session_.ChooseSave(0);
+  ASSERT_TRUE(game.Hold("party002.dat"));
+  session_.ChooseSave(1);
+  game.Release();
+  expectNoNumbers("after a failed read");
+  session_.Step(NumberField::kMoney, 1);
+  session_.Step(NumberField::kJump, 1);
+  expectNoNumbers("after the arrows");
+
+  // Money written, then the file held while the write is taken back.
+  boxes_.Take();
+  session_.ChooseSave(0);
+  session_.SetText(NumberField::kMoney, "2500");
+  session_.WriteBasic();
+  ASSERT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 2500);
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  boxes_.answers = {true};
+  session_.Undo();
+  game.Release();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotUndoInUse});
+  expectNoNumbers("after an undo of a file held");
+  // Let go, the undo goes in; still no save is chosen.
+  boxes_.answers = {true};
+  session_.Undo();
+  EXPECT_EQ(ReadFileBytes("party001.dat"), original);
+  expectNoNumbers("after the undo");
+  session_.WriteBasic();
+  EXPECT_EQ(ReadFileBytes("party001.dat"), original);
+}
+
+// The first member's character is the party's leader: its combo is greyed
+// whenever member 0 is current, however it became so.
+TEST_F(SessionTest, TheCharacterComboFollowsTheCurrentMember) {
+  enum Event { kSave, kMember, kToggle };
+  const struct {
+    Event event;
+    int row;
+    bool enabled;
+  } steps[] = {
+      {kToggle, 0, true},  {kSave, 0, false}, {kMember, 1, true},  {kMember, 0, false},
+      {kMember, 2, true},  {kSave, 1, false}, {kMember, 2, true},  {kSave, 0, false},
+      {kToggle, 0, false}, {kSave, 1, false}, {kToggle, 0, false},
+  };
+  int i = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(i++));
+    if (step.event == kSave) session_.ChooseSave(step.row);
+    if (step.event == kMember) session_.ChooseMember(step.row);
+    if (step.event == kToggle) session_.Toggle();
+    EXPECT_EQ(session_.characterEnabled(), step.enabled);
+  }
+  EXPECT_TRUE(boxes_.Take().empty());
 }
 
 TEST_F(SessionTest, ASaveWithNoMembersHasNoMemberToWrite) {
@@ -222,6 +656,7 @@ TEST_F(SessionTest, TheArrowsStepFromTheNumberShown) {
       {0, NumberField::kMovement, "9", 1, "9"},
       // Full-width digits, as a Japanese input method types them: "１２３４".
       {0, NumberField::kMoney, "\x82\x50\x82\x51\x82\x52\x82\x53", 1, "1334"},
+      {0, NumberField::kMoney, "1,500", 1, "1600"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -234,12 +669,13 @@ TEST_F(SessionTest, TheArrowsStepFromTheNumberShown) {
 
 TEST_F(SessionTest, AFailedReadLeavesNoTargetAndSaysSoOnce) {
   session_.ChooseSave(0);
-  probe_.refuseWrite = true;  // as a file marked read-only: choosing it opens it for writing
+  // As a file marked read-only: choosing it opens it for writing.
+  file_.FailOpens(OpenStatus::kFailed, /*writeModesOnly=*/true);
   session_.ChooseSave(1);
+  file_.FailOpens(OpenStatus::kOk);
   EXPECT_EQ(session_.currentSave(), -1);
   EXPECT_EQ(session_.currentMember(), -1);
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotRead});
-  probe_.refuseWrite = false;
   // A row outside the list chooses nothing and says nothing.
   session_.ChooseSave(-1);
   session_.ChooseSave(2);
@@ -247,15 +683,41 @@ TEST_F(SessionTest, AFailedReadLeavesNoTargetAndSaysSoOnce) {
   EXPECT_TRUE(boxes_.Take().empty());
 }
 
-TEST_F(SessionTest, FullWidthDigitsAreWrittenAsTheArrowsReadThem) {
-  session_.ChooseSave(0);
-  session_.SetText(NumberField::kMoney, "\x82\x50\x82\x51\x82\x52\x82\x53");  // "１２３４"
-  session_.SetText(NumberField::kLevel, "\x82\x56\x82\x56");                  // "７７"
-  session_.WriteBasic();
-  const Bytes bytes = ReadFileBytes("party001.dat");
-  EXPECT_EQ(bytes[kAtMoney] + 256 * bytes[kAtMoney + 1], 1234);
-  EXPECT_EQ(bytes[kAtPartyLevel], 77);
-  EXPECT_STREQ(session_.Text(NumberField::kMoney), "1234");
+// Sums as players paste them: digit group marks between digits, a leading
+// yen sign; anything else still ends the number. The file's bytes tell.
+TEST_F(SessionTest, TypedMoneyIsWrittenAsThePlayerReadsIt) {
+  const struct {
+    const char* typed;
+    int stored;
+  } cases[] = {
+      {"1,500", 1500},
+      {"\x82\x50\x81\x43\x82\x54\x82\x4F\x82\x4F", 1500},  // "１，５００"
+      {"\x5C"
+       "1500",
+       1500},  // the yen sign of a Japanese system
+      {"\x81\x8F"
+       "1,500",
+       1500},                    // "￥1,500"
+      {" 2,000\x89\x7E", 2000},  // "2,000円"
+      {"1,2,3", 123},
+      {"1,", 1},
+      {"1,,500", 1},
+      {"1.500", 1},
+      {"1, 500", 1},
+      {"12,345", 10000},                           // then limited
+      {"\x82\x50\x82\x51\x82\x52\x82\x53", 1234},  // "１２３４"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    session_.ChooseSave(0);
+    session_.SetText(NumberField::kMoney, "0");
+    session_.WriteBasic();
+    session_.SetText(NumberField::kMoney, c.typed);
+    session_.WriteBasic();
+    EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), c.stored);
+    EXPECT_EQ(session_.Text(NumberField::kMoney), std::to_string(c.stored));
+  }
+  EXPECT_TRUE(boxes_.Take().empty());
 }
 
 }  // namespace

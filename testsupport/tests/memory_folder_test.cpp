@@ -66,6 +66,21 @@ TEST(MemoryFolderTest, ListsWhatThePosixListerListsInItsOrder) {
 #endif
 }
 
+// A name without a file, or with a folder, is missing: the folder itself is
+// always there.
+TEST(MemoryFolderTest, TellsAFileThatIsNotThereFromOneThatIsHeld) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", {1});
+  folder.PutFolder("party002.dat");
+  folder.SetLock("party001.dat", MemoryFolder::Lock::kInUse);
+  EXPECT_EQ(folder.Open("party001.dat", OpenMode::kRead), OpenStatus::kInUse);
+  EXPECT_EQ(folder.Open("party002.dat", OpenMode::kRead), OpenStatus::kMissing);
+  EXPECT_EQ(folder.Open("party003.dat", OpenMode::kReadWrite), OpenStatus::kMissing);
+  folder.Remove("party001.dat");
+  EXPECT_EQ(folder.Open("party001.dat", OpenMode::kRead), OpenStatus::kMissing);
+  EXPECT_FALSE(folder.IsOpen());
+}
+
 TEST(MemoryFolderTest, AFailingWriteLeavesItsFirstBytesAndFailsOnce) {
   MemoryFolder folder;
   folder.PutFile("party001.dat", std::vector<std::uint8_t>(8, 0));
