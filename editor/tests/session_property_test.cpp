@@ -2142,12 +2142,16 @@ class Trial {
         picks_[act.a] = act.b;
         return NothingElse();
       case Kind::kStep: {
-        // A panel without a target shows no number, not even a stepped one.
-        if (HasTarget(act.a)) {
+        // Without a target only a number the player typed is stepped: no
+        // value read before may show in a panel that has none.
+        std::int32_t typed = 0;
+        if (HasTarget(act.a) || ref::Decimal(ExpectedText(act.a).c_str(), typed)) {
           const ValueRange& range = kRanges[act.a];
           const int step = act.a == static_cast<int>(NumberField::kMoney) ? 100 : 1;
           std::int32_t value =
-              ref::Typed(ExpectedText(act.a).c_str(), SeenValue(act.a), range.low, range.high);
+              HasTarget(act.a)
+                  ? ref::Typed(ExpectedText(act.a).c_str(), SeenValue(act.a), range.low, range.high)
+                  : ref::Typed(ExpectedText(act.a).c_str(), 0, range.low, range.high);
           value = value + (act.b > 0 ? step : -step);
           value = value < range.low ? range.low : value > range.high ? range.high : value;
           texts_[act.a] = std::to_string(value);
