@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/tests/shown.h"
 #include "save/directory.h"
 #include "save/file.h"
 #include "testsupport/env_number.h"
@@ -660,34 +661,6 @@ std::string Describe(const Act& act) {
     }
   }
   return out.str();
-}
-
-// What the window shows: the targets, the member list's rows and every
-// number and row of both panels.
-struct Shown {
-  int save = -1;
-  int member = -1;
-  int rosterRows = 0;
-  std::vector<std::string> texts;
-  std::vector<int> picks;
-  bool operator==(const Shown& other) const {
-    return save == other.save && member == other.member && rosterRows == other.rosterRows &&
-           texts == other.texts && picks == other.picks;
-  }
-};
-
-Shown ShownBy(const EditorSession& session) {
-  Shown shown;
-  shown.save = session.currentSave();
-  shown.member = session.currentMember();
-  shown.rosterRows = session.rosterRows();
-  for (int f = 0; f < kNumberFieldCount; ++f) {
-    shown.texts.push_back(session.Text(static_cast<NumberField>(f)));
-  }
-  for (int f = 0; f < kPickFieldCount; ++f) {
-    shown.picks.push_back(session.Picked(static_cast<PickField>(f)));
-  }
-  return shown;
 }
 
 // Answers every question with the answer of the event, and keeps all, with

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/tests/shown.h"
 #include "save/directory.h"
 #include "save/file.h"
 #include "testsupport/fault_file.h"
@@ -38,30 +39,6 @@ void WriteFileBytes(const char* name, const Bytes& bytes) {
 Bytes ReadFileBytes(const char* name) { return FileContent(name); }
 
 int MoneyIn(const Bytes& bytes) { return bytes[kAtMoney] + 256 * bytes[kAtMoney + 1]; }
-
-// What the window shows: the targets, the member list's rows and every
-// number and row of both panels.
-struct Shown {
-  int save = -1;
-  int member = -1;
-  int rosterRows = 0;
-  std::vector<std::string> texts;
-  std::vector<int> picks;
-};
-
-Shown ShownBy(const EditorSession& session) {
-  Shown shown;
-  shown.save = session.currentSave();
-  shown.member = session.currentMember();
-  shown.rosterRows = session.rosterRows();
-  for (int f = 0; f < kNumberFieldCount; ++f) {
-    shown.texts.push_back(session.Text(static_cast<NumberField>(f)));
-  }
-  for (int f = 0; f < kPickFieldCount; ++f) {
-    shown.picks.push_back(session.Picked(static_cast<PickField>(f)));
-  }
-  return shown;
-}
 
 // Records every message, and what the window showed when each was told;
 // answers questions from a queue (No once it is empty).
