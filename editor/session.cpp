@@ -265,7 +265,7 @@ Message EditorSession::UndoQuestion(const WriteRecord& record) const {
     if (search != nullptr && money != nullptr && level != nullptr) {
       question.id = MessageId::kUndoBasicQuestion;
       question.numbers[0] = search[0];
-      question.numbers[1] = money[0] + 256 * money[1];
+      question.numbers[1] = MoneyValue(money);
       question.numbers[2] = level[0];
     }
     return question;

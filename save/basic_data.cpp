@@ -16,6 +16,8 @@ std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(valu
 
 }  // namespace
 
+std::int32_t MoneyValue(const std::uint8_t bytes[2]) { return bytes[0] | bytes[1] << 8; }
+
 Outcome ReadBasicData(FileAccess& file, const char* fileName, BasicData& data) {
   const Outcome opened = OpenPartyFile(file, fileName, OpenMode::kReadWrite);
   if (opened != Outcome::kDone) return opened;
@@ -29,7 +31,7 @@ Outcome ReadBasicData(FileAccess& file, const char* fileName, BasicData& data) {
   }
   file.Close();
   data.search = search;
-  data.money = money[0] + 256 * money[1];
+  data.money = MoneyValue(money);
   data.level = level;
   return Outcome::kDone;
 }

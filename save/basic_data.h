@@ -19,6 +19,9 @@ struct BasicTexts {
   const char* level;
 };
 
+// The money its two stored bytes hold: 16 bits, little-endian.
+std::int32_t MoneyValue(const std::uint8_t bytes[2]);
+
 // Replaces data with the file's values when the file can be read.
 Outcome ReadBasicData(FileAccess& file, const char* fileName, BasicData& data);
 
