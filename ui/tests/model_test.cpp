@@ -40,6 +40,7 @@
 #include "testsupport/env_number.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
+#include "testsupport/random_party.h"
 #include "testsupport/sjis.h"
 #include "ui/messages.h"
 #include "ui/resource.h"
@@ -313,31 +314,23 @@ std::string SaveName(int n) {
 
 // A party file with a random roster and random values, in range or not.
 Bytes RandomParty(std::mt19937& rng, std::size_t length = 0) {
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  if (length == 0) {
-    length = static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
-                                                      : 2048 + pick(0, 64));
-  }
-  PartyBytes party(length, static_cast<unsigned>(rng()));
-  party.Stage(static_cast<std::uint8_t>(pick(0, 28)))
-      .Money(static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(10001, 65535) : pick(0, 10000)))
-      .Search(static_cast<std::uint8_t>(pick(0, 25)));
-  const int members = pick(0, 9);
-  for (int s = 0; s < 9; ++s) {
-    if (s == members) {
-      party.EndRoster(s);
-      break;
-    }
-    const int character = pick(0, 9) == 0 ? pick(32, 254) : pick(0, 31);
-    party.Member(s, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(pick(0, 8)),
-                 static_cast<std::uint8_t>(pick(0, 7)), static_cast<std::uint8_t>(pick(0, 120)),
-                 static_cast<std::uint8_t>(pick(0, 12)), static_cast<std::uint8_t>(pick(0, 12)));
-    for (int k = 0; k < 8; ++k) {
-      const int skill = pick(0, 4) == 0 ? 255 : pick(0, 90);
-      party.Skill(s, k, static_cast<std::uint8_t>(skill));
-    }
-  }
-  return party.bytes;
+  Random random(static_cast<std::uint32_t>(rng()));
+  RandomPartyShape shape;
+  shape.size = length;
+  if (length == 0) shape.size = random.Below(4) == 0 ? lay::kLayoutSize : 2048 + random.Below(65);
+  shape.end = {100, 0, 9};
+  shape.character = {90, 0, 31, 32, 254};
+  shape.classIndex = {100, 0, 8};
+  shape.attribute = {100, 0, 7};
+  shape.level = {100, 0, 120};
+  shape.movement = {100, 0, 12};
+  shape.jump = {100, 0, 12};
+  shape.skills = {4, 0, 0, 1, 0, 90};
+  shape.pastEnd = false;
+  shape.stage = Odds{100, 0, 28};
+  shape.money = Odds{75, 0, 10000, 10001, 65535};
+  shape.search = Odds{100, 0, 25};
+  return RandomPartyBytes(random, shape);
 }
 
 // Texts in and out of range, without a number, and in full-width digits as
