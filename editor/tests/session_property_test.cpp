@@ -75,6 +75,7 @@
 #include "testsupport/party_offsets.h"
 #include "testsupport/party_reader.h"
 #include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/reference.h"
 #include "testsupport/sjis.h"
 #include "testsupport/temp_folder.h"
@@ -93,23 +94,6 @@ namespace fs = std::filesystem;
 using namespace expected_layout;
 using Bytes = std::vector<std::uint8_t>;
 using Lock = MemoryFolder::Lock;
-
-// A text as C source would spell it, so that Shift-JIS and blanks survive a log.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  std::size_t shown = 0;
-  for (unsigned char c : text) {
-    if (++shown > 48) return out + "...\" (" + std::to_string(text.size()) + " bytes)";
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
 
 const char* MessageName(MessageId id) {
   static const char* const kNames[] = {
@@ -2249,29 +2233,6 @@ class Trial {
   int misuses_ = 0;
 };
 
-// Drops runs of steps while the session still fails, halving the runs, for
-// at most budget replays.
-std::vector<Act> Shrink(std::uint32_t seed, std::vector<Act> acts, Verdict& verdict, int budget) {
-  for (std::size_t run = acts.size() / 2; run > 0 && budget > 0; run /= 2) {
-    for (std::size_t start = 0; start + run <= acts.size() && budget > 0;) {
-      std::vector<Act> fewer(acts.begin(), acts.begin() + static_cast<std::ptrdiff_t>(start));
-      fewer.insert(fewer.end(), acts.begin() + static_cast<std::ptrdiff_t>(start + run),
-                   acts.end());
-      --budget;
-      Trial trial(seed, nullptr);
-      const Verdict again = trial.Play(fewer, false, 0);
-      if (again.problem.empty()) {
-        start += run;
-        continue;
-      }
-      fewer.resize(again.at + 1);
-      acts = std::move(fewer);
-      verdict = again;
-    }
-  }
-  return acts;
-}
-
 #ifdef _WIN32
 // Wine makes every real open slow; the sessions in memory run as fast.
 constexpr unsigned long kDefaultSessions = 120;
@@ -2281,19 +2242,17 @@ constexpr unsigned long kDefaultSessions = 600;
 constexpr unsigned long kDefaultSteps = 120;
 
 TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) {
-  const unsigned long firstSeed = EnvNumber("YRRN_SESSION_SEED", 1);
-  const unsigned long sessions = EnvNumber("YRRN_SESSION_SESSIONS", kDefaultSessions);
-  const unsigned long steps = EnvNumber("YRRN_SESSION_STEPS", kDefaultSteps);
+  const RandomSessions run("YRRN_SESSION", kDefaultSessions, kDefaultSteps);
   Reached reached;
-  for (unsigned long i = 0; i < sessions; ++i) {
-    const std::uint32_t seed = static_cast<std::uint32_t>(firstSeed + i);
+  for (unsigned long i = 0; i < run.sessions(); ++i) {
+    const std::uint32_t seed = run.Seed(i);
     std::vector<Act> acts;
     Verdict verdict;
     bool real = false;
     {
       // Gone before the replays, with its folder and its holder.
       Trial trial(seed, &reached);
-      verdict = trial.Play(acts, true, static_cast<int>(steps));
+      verdict = trial.Play(acts, true, static_cast<int>(run.steps()));
       real = trial.real();
     }
     if (verdict.problem.empty()) continue;
@@ -2302,17 +2261,23 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
            << verdict.at << ": " << Describe(acts[verdict.at]) << '\n'
            << verdict.problem;
     acts.resize(verdict.at + 1);
-    const std::vector<Act> shrunk = Shrink(seed, acts, verdict, 400);
+    const auto fails = [seed, &verdict](const std::vector<Act>& fewer) {
+      Trial trial(seed, nullptr);
+      std::vector<Act> replayed = fewer;
+      const Verdict again = trial.Play(replayed, false, 0);
+      if (again.problem.empty()) return std::optional<std::size_t>();
+      verdict = again;
+      return std::optional<std::size_t>(again.at);
+    };
+    const std::vector<Act> shrunk = Shrink(acts, fails, 400);
     report << "shortened to " << shrunk.size() << " steps, which fail at the last with:\n"
-           << verdict.problem;
-    for (const Act& act : shrunk) report << "  " << Describe(act) << '\n';
-    report << "replay: YRRN_SESSION_SEED=" << seed << " YRRN_SESSION_SESSIONS=1";
+           << verdict.problem << PrintSteps(shrunk, Describe) << run.Replay(seed);
     ADD_FAILURE() << report.str();
     return;
   }
   // The fixed run must reach every message and every case the rules are
   // about, or it would pass while checking less than it claims.
-  if (firstSeed != 1 || sessions < kDefaultSessions || steps < kDefaultSteps) return;
+  if (!run.FixedOrLonger()) return;
   static const MessageId kMessages[] = {MessageId::kChooseSave,
                                         MessageId::kChooseMember,
                                         MessageId::kRefusedCharacter,

@@ -44,6 +44,7 @@
 #include "testsupport/file_holder.h"
 #include "testsupport/party_reader.h"
 #include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/reference.h"
 #include "testsupport/sjis.h"
 
@@ -102,21 +103,6 @@ const char* OutcomeName(Outcome outcome) {
       return "kChanged";
   }
   return "?";
-}
-
-// A text as C source would spell it, so that Shift-JIS and blanks survive a log.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out + "\"";
 }
 
 std::string Hex(const char* bytes, std::size_t size) {
@@ -336,9 +322,9 @@ class Session {
       if (!problems.empty()) {
         std::ostringstream report;
         report << "seed " << seed_ << ", step " << step << ": " << trace_.back() << "\n"
-               << problems << "earlier steps:\n";
-        for (std::size_t i = 0; i + 1 < trace_.size(); ++i) report << "  " << trace_[i] << '\n';
-        report << "replay: YRRN_PROPERTY_SEED=" << seed_ << " YRRN_PROPERTY_SESSIONS=1";
+               << problems << "earlier steps:\n"
+               << PrintSteps(std::vector<std::string>(trace_.begin(), trace_.end() - 1),
+                             [](const std::string& what) { return what; });
         return report.str();
       }
     }
@@ -1014,21 +1000,19 @@ constexpr unsigned long kDefaultSteps = 200;
 #endif
 
 TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions) {
-  const unsigned long firstSeed = EnvNumber("YRRN_PROPERTY_SEED", 1);
-  const unsigned long sessions = EnvNumber("YRRN_PROPERTY_SESSIONS", kDefaultSessions);
-  const unsigned long steps = EnvNumber("YRRN_PROPERTY_STEPS", kDefaultSteps);
+  const RandomSessions run("YRRN_PROPERTY", kDefaultSessions, kDefaultSteps);
   Seen seen;
-  for (unsigned long i = 0; i < sessions; ++i) {
-    Session session(static_cast<std::uint32_t>(firstSeed + i), seen);
-    const std::string failure = session.Run(static_cast<int>(steps));
+  for (unsigned long i = 0; i < run.sessions(); ++i) {
+    Session session(run.Seed(i), seen);
+    const std::string failure = session.Run(static_cast<int>(run.steps()));
     if (!failure.empty()) {
-      ADD_FAILURE() << failure;
+      ADD_FAILURE() << failure << run.Replay(run.Seed(i));
       return;
     }
   }
   // The fixed run must reach every outcome of every operation, or the
   // sessions would pass while testing less than they claim.
-  if (sessions * steps < kDefaultSessions * kDefaultSteps) return;
+  if (!run.AsManyStepsAsFixed()) return;
   const Outcome fileOutcomes[] = {Outcome::kDone,       Outcome::kInUse,    Outcome::kMissing,
                                   Outcome::kOpenFailed, Outcome::kTooShort, Outcome::kIoFailed};
   for (int op = 1; op < kOpCount; ++op) {

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -41,6 +42,7 @@
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
 #include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/sjis.h"
 #include "ui/messages.h"
 #include "ui/resource.h"
@@ -551,8 +553,6 @@ bool PointOf(HWND list, int row, POINT& at) {
   return at.y > 0 && at.y < client.bottom && RowAt(list, at) == row;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // The report in UTF-8: the boxes' texts are in code page 932.
 std::string Utf8(const std::string& sjis) {
   const int wide = MultiByteToWideChar(932, 0, sjis.c_str(), -1, nullptr, 0);
@@ -686,7 +686,7 @@ class Runner {
         const NumberField field = FieldInView(step.a);
         SetText(window_, kEditIds[static_cast<int>(field)], step.text);
         shadow_->SetText(field, step.text.c_str());
-        return "paste " + Quoted(step.text) + " into " + kFieldNames[static_cast<int>(field)];
+        return "paste " + Quote(step.text) + " into " + kFieldNames[static_cast<int>(field)];
       }
       case Kind::kType:
         return Type(FieldInView(step.a), step.text);
@@ -700,7 +700,7 @@ class Runner {
         const std::string after = GetText(edit);
         if (after != before) shadow_->SetText(field, after.c_str());
         return std::string("Ctrl+Z in ") + kFieldNames[static_cast<int>(field)] + " (" +
-               Quoted(before) + " to " + Quoted(after) + ")";
+               Quote(before) + " to " + Quote(after) + ")";
       }
       case Kind::kSpinKey:
       case Kind::kSpinClick:
@@ -837,8 +837,8 @@ class Runner {
     SendMessageA(edit, EM_SETSEL, 0, -1);
     TypeChars(window_, edit, text);
     if (!taken.empty()) shadow_->SetText(field, taken.c_str());
-    return "type " + Quoted(text) + " into " + kFieldNames[static_cast<int>(field)] +
-           (taken == text ? "" : " (taken: " + Quoted(taken) + ")");
+    return "type " + Quote(text) + " into " + kFieldNames[static_cast<int>(field)] +
+           (taken == text ? "" : " (taken: " + Quote(taken) + ")");
   }
 
   std::string Spin(NumberField field, bool up, bool click) {
@@ -1006,8 +1006,8 @@ class Runner {
     for (int f = 0; f < kNumberFieldCount; ++f) {
       const std::string shown = GetText(window_, kEditIds[f]);
       const char* held = s.Text(static_cast<NumberField>(f));
-      Expect(shown == held, when + kFieldNames[f] + " shows " + Quoted(shown) +
-                                ", the window's session holds " + Quoted(held));
+      Expect(shown == held, when + kFieldNames[f] + " shows " + Quote(shown) +
+                                ", the window's session holds " + Quote(held));
     }
     for (int f = 0; f < kPickFieldCount; ++f) {
       const int shown = ComboSelection(window_, kComboIds[f]);
@@ -1055,8 +1055,8 @@ class Runner {
       for (std::size_t c = 0; c < want.size(); ++c) {
         const std::string shown = ListText(window_, listId, i, static_cast<int>(c));
         Expect(shown == want[c], when + "row " + std::to_string(i) + " of the " + name + " shows " +
-                                     Quoted(shown) + ", the window's session holds " +
-                                     Quoted(want[c]));
+                                     Quote(shown) + ", the window's session holds " +
+                                     Quote(want[c]));
       }
     }
     // The row highlighted, and marked as hot, is the current row.
@@ -1087,8 +1087,8 @@ class Runner {
     for (int f = 0; f < kNumberFieldCount; ++f) {
       const NumberField field = static_cast<NumberField>(f);
       Expect(std::string(w.Text(field)) == s.Text(field),
-             std::string(kFieldNames[f]) + ": the window's session holds " + Quoted(w.Text(field)) +
-                 ", the player's actions give " + Quoted(s.Text(field)));
+             std::string(kFieldNames[f]) + ": the window's session holds " + Quote(w.Text(field)) +
+                 ", the player's actions give " + Quote(s.Text(field)));
     }
     for (int f = 0; f < kPickFieldCount; ++f) {
       const PickField field = static_cast<PickField>(f);
@@ -1105,8 +1105,8 @@ class Runner {
       Expect(std::string(wc.fileNames[i]) == sc.fileNames[i] &&
                  std::string(wc.stageNames[i]) == sc.stageNames[i],
              "save row " + std::to_string(i) + ": the window's session holds " + wc.fileNames[i] +
-                 " " + Quoted(wc.stageNames[i]) + ", the player's actions give " + sc.fileNames[i] +
-                 " " + Quoted(sc.stageNames[i]));
+                 " " + Quote(wc.stageNames[i]) + ", the player's actions give " + sc.fileNames[i] +
+                 " " + Quote(sc.stageNames[i]));
     }
     same(w.rosterRows(), s.rosterRows(), "member rows");
     for (int i = 0; i < kMemberSlotCount; ++i) {
@@ -1196,41 +1196,28 @@ Failure RunSession(const Session& session) {
   return Runner(session, *folder).Run();
 }
 
-// Drops steps while the session still fails, largest chunks first.
-Session Shrink(Session session, int budget) {
-  std::size_t chunk = session.steps.size() / 2;
-  while (chunk >= 1 && budget > 0) {
-    bool removed = false;
-    for (std::size_t at = 0; at + chunk <= session.steps.size() && budget > 0;) {
-      Session smaller = session;
-      smaller.steps.erase(smaller.steps.begin() + static_cast<std::ptrdiff_t>(at),
-                          smaller.steps.begin() + static_cast<std::ptrdiff_t>(at + chunk));
-      --budget;
-      if (RunSession(smaller).failed()) {
-        session = smaller;
-        removed = true;
-      } else {
-        at += chunk;
-      }
-    }
-    if (!removed) chunk /= 2;
-  }
-  return session;
-}
-
 TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
-  const int sessions = static_cast<int>(EnvNumber("YRRN_MODEL_SESSIONS", 40));
-  const int steps = static_cast<int>(EnvNumber("YRRN_MODEL_STEPS", 60));
-  const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
+  const RandomSessions run("YRRN_MODEL", 40, 60);
+  const int sessions = static_cast<int>(run.sessions());
+  const int steps = static_cast<int>(run.steps());
+  const unsigned first = static_cast<unsigned>(run.firstSeed());
   const auto start = std::chrono::steady_clock::now();
   int faults = 0;
   for (int i = 0; i < sessions; ++i) {
     // One session in four on real files through the real file and search.
-    const Session session = MakeSession(first + static_cast<unsigned>(i), i % 4 == 3, steps);
+    const Session session = MakeSession(run.Seed(static_cast<unsigned long>(i)), i % 4 == 3, steps);
     for (const Step& s : session.steps) faults += s.kind >= Kind::kHold ? 1 : 0;
     const Failure failure = RunSession(session);
     if (!failure.failed()) continue;
-    const Session shrunk = Shrink(session, 120);
+    const auto fails = [&session](const std::vector<Step>& fewer) {
+      Session smaller = session;
+      smaller.steps = fewer;
+      const Failure again = RunSession(smaller);
+      if (!again.failed()) return std::optional<std::size_t>();
+      return std::optional<std::size_t>(again.step < 0 ? 0 : static_cast<std::size_t>(again.step));
+    };
+    Session shrunk = session;
+    shrunk.steps = Shrink(session.steps, fails, 120);
     const Failure again = RunSession(shrunk);
     std::ostringstream out;
     out << "seed " << session.seed << (session.onDisk ? " (real files)" : " (in memory)")
@@ -1240,7 +1227,9 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
     for (const auto& entry : shrunk.initial) out << ' ' << entry.first;
     // A failure the shortened run does not repeat shows the steps that made it.
     const Failure& shown = again.failed() ? again : failure;
-    for (std::size_t s = 0; s < shown.log.size(); ++s) out << "\n  " << s << ": " << shown.log[s];
+    out << '\n'
+        << PrintSteps(shown.log, [](const std::string& line) { return line; })
+        << run.Replay(session.seed);
     ADD_FAILURE() << Utf8(out.str());
     return;
   }
