@@ -68,7 +68,8 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
 
-  // The names that match pattern ('?' is one byte; case ignored), in the
+  // The names that match pattern as the Windows search does ('?' is one
+  // character, a Shift-JIS pair too; case ignored: search_pattern.h), in the
   // order of the POSIX lister: case folded first, then byte by byte.
   void ForEachMatch(const char* pattern, Visitor& visitor) override;
 

@@ -77,6 +77,7 @@
 #include "testsupport/random_party.h"
 #include "testsupport/random_sessions.h"
 #include "testsupport/reference.h"
+#include "testsupport/search_pattern.h"
 #include "testsupport/sjis.h"
 #include "testsupport/temp_folder.h"
 
@@ -378,28 +379,14 @@ class OnDisk final : public Folder {
 
 // The listing the save list must show: the names that match the pattern, in
 // the listers' order (case folded, then byte by byte), the first 128.
-bool Matches(const std::string& name) {
-  static const char kPattern[] = "party???.dat";
-  if (name.size() != sizeof kPattern - 1) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char want = kPattern[i];
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    if (want != '?' && want != c) return false;
-  }
-  return true;
-}
+bool Matches(const std::string& name) { return SearchMatches("party???.dat", name); }
 
 std::vector<std::string> Listing(const Tree& tree) {
   std::vector<std::string> names;
   for (const auto& entry : tree) {
     if (Matches(entry.first)) names.push_back(entry.first);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    std::string fa = a, fb = b;
-    for (char& c : fa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : fb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return fa != fb ? fa < fb : a < b;
-  });
+  std::sort(names.begin(), names.end(), SearchListedBefore);
   if (names.size() > static_cast<std::size_t>(ref::kMaxEntries)) names.resize(ref::kMaxEntries);
   return names;
 }
