@@ -39,6 +39,7 @@
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/env_number.h"
+#include "testsupport/memory_folder.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
 #include "testsupport/random_party.h"
@@ -84,68 +85,63 @@ class SaveFolder {
   virtual StartupPlatform* startup() = 0;
 };
 
-// Held in memory, behind the file and directory seams.
-class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, StartupPlatform {
+// Held in memory: testsupport's folder behind the file and directory seams.
+class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
  public:
   // Lists in the order of another folder: the copy of a real one must give
   // its rows in the real search's order.
   void ListAs(SaveFolder* other) { order_ = other; }
 
-  void Put(const std::string& name, const Node& node) override { nodes_[name] = node; }
-  void Remove(const std::string& name) override { nodes_.erase(name); }
-  void Hold(const std::string& name) override { held_.insert(name); }
-  void Release(const std::string& name) override { held_.erase(name); }
-  Contents Read() override { return nodes_; }
-  std::vector<std::string> Listed() override {
-    std::vector<std::string> names;
-    for (const auto& entry : nodes_) names.push_back(entry.first);
-    return names;
+  void Put(const std::string& name, const Node& node) override {
+    if (node.folder) {
+      folder_.PutFolder(name);
+    } else {
+      folder_.PutFile(name, node.bytes);
+      if (held_.count(name) != 0) folder_.SetLock(name, MemoryFolder::Lock::kInUse);
+    }
   }
-  FileAccess* file() override { return this; }
+  void Remove(const std::string& name) override { folder_.Remove(name); }
+  void Hold(const std::string& name) override {
+    held_.insert(name);
+    if (folder_.File(name) != nullptr) folder_.SetLock(name, MemoryFolder::Lock::kInUse);
+  }
+  void Release(const std::string& name) override {
+    held_.erase(name);
+    if (folder_.File(name) != nullptr) folder_.SetLock(name, MemoryFolder::Lock::kNone);
+  }
+  Contents Read() override {
+    Contents contents;
+    for (const std::string& name : folder_.Names()) {
+      Node& node = contents[name];
+      node.folder = folder_.IsFolder(name);
+      if (const Bytes* bytes = folder_.File(name)) node.bytes = *bytes;
+    }
+    return contents;
+  }
+  std::vector<std::string> Listed() override {
+    Names names;
+    folder_.ForEachMatch(kPartyFilePattern, names);
+    return names.names;
+  }
+  FileAccess* file() override { return &folder_; }
   DirectoryLister* directory() override { return this; }
   StartupPlatform* startup() override { return this; }
 
-  OpenStatus Open(const char* name, OpenMode) override {
-    auto it = nodes_.find(name);
-    if (it == nodes_.end() || it->second.folder) return OpenStatus::kMissing;
-    if (held_.count(name) != 0) return OpenStatus::kInUse;
-    open_ = &it->second.bytes;
-    at_ = 0;
-    return OpenStatus::kOk;
-  }
-  std::int64_t Length() override { return static_cast<std::int64_t>(open_->size()); }
-  bool Seek(std::int64_t offset) override {
-    if (offset < 0) return false;
-    at_ = static_cast<std::size_t>(offset);
-    return true;
-  }
-  std::int64_t Read(void* buffer, std::size_t size) override {
-    const std::size_t n = at_ >= open_->size() ? 0 : std::min(size, open_->size() - at_);
-    std::copy_n(open_->begin() + static_cast<std::ptrdiff_t>(at_), n,
-                static_cast<std::uint8_t*>(buffer));
-    at_ += n;
-    return static_cast<std::int64_t>(n);
-  }
-  bool Write(const void* buffer, std::size_t size) override {
-    // As a real file would, a write past the end lengthens it.
-    if (at_ + size > open_->size()) open_->resize(at_ + size);
-    std::copy_n(static_cast<const std::uint8_t*>(buffer), size,
-                open_->begin() + static_cast<std::ptrdiff_t>(at_));
-    at_ += size;
-    return true;
-  }
-  void Close() override { open_ = nullptr; }
-  bool IsOpen() const override { return open_ != nullptr; }
-
-  void ForEachMatch(const char*, Visitor& visitor) override {
-    std::vector<std::string> names = order_ != nullptr ? order_->Listed() : Listed();
-    for (const auto& entry : nodes_) {
-      if (std::find(names.begin(), names.end(), entry.first) == names.end()) {
-        names.push_back(entry.first);
+  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+    if (order_ == nullptr) return folder_.ForEachMatch(pattern, visitor);
+    Names matches;
+    folder_.ForEachMatch(pattern, matches);
+    std::vector<std::string> names;
+    for (const std::string& name : order_->Listed()) {
+      if (std::find(matches.names.begin(), matches.names.end(), name) != matches.names.end()) {
+        names.push_back(name);
       }
     }
+    for (const std::string& name : matches.names) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
     for (const std::string& name : names) {
-      if (nodes_.count(name) != 0 && !visitor.Visit(name.c_str())) return;
+      if (!visitor.Visit(name.c_str())) return;
     }
   }
 
@@ -156,11 +152,18 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
   void Exit(int) override {}
 
  private:
-  Contents nodes_;
+  class Names final : public Visitor {
+   public:
+    bool Visit(const char* name) override {
+      names.push_back(name);
+      return true;
+    }
+    std::vector<std::string> names;
+  };
+
+  MemoryFolder folder_;
   std::set<std::string> held_;
   SaveFolder* order_ = nullptr;
-  Bytes* open_ = nullptr;
-  std::size_t at_ = 0;
 };
 
 // Real files in a temporary game folder, reached through the real file and
@@ -1173,7 +1176,7 @@ class Runner {
 
   const Session& session_;
   SaveFolder& folder_;
-  MemoryFolder shadowFolder_;
+  HeldInMemory shadowFolder_;
   ShadowPrompter prompter_;
   CSaveEditorDlg* dlg_ = nullptr;
   EditorSession* shadow_ = nullptr;
@@ -1191,7 +1194,7 @@ Failure RunSession(const Session& session) {
   if (session.onDisk) {
     folder = std::make_unique<DiskFolder>();
   } else {
-    folder = std::make_unique<MemoryFolder>();
+    folder = std::make_unique<HeldInMemory>();
   }
   return Runner(session, *folder).Run();
 }
