@@ -36,6 +36,13 @@ bool MemoryFolder::IsFolder(const std::string& name) const {
   return it != nodes_.end() && it->second.folder;
 }
 
+std::map<std::string, MemoryFolder::Entry> MemoryFolder::Entries() const {
+  std::map<std::string, Entry> entries;
+  for (const auto& node : nodes_)
+    entries[node.first] = Entry{node.second.folder, node.second.bytes};
+  return entries;
+}
+
 std::vector<std::string> MemoryFolder::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : nodes_) names.push_back(entry.first);

@@ -39,6 +39,12 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   bool IsFolder(const std::string& name) const;
   // Every name, files and folders alike, in std::string order.
   std::vector<std::string> Names() const;
+  // Every name with what it holds, in the same order.
+  struct Entry {
+    bool folder = false;
+    Bytes bytes;
+  };
+  std::map<std::string, Entry> Entries() const;
 
   // The n-th read (or write) from now on, counted from 1, fails. A failing
   // write first writes its first part bytes, never all of them.

@@ -269,10 +269,9 @@ class InMemory final : public Folder {
   int misuses() const override { return folder_.misuses(); }
   Tree Contents() override {
     Tree tree;
-    for (const std::string& name : folder_.Names()) {
-      Node& node = tree[name];
-      node.folder = folder_.IsFolder(name);
-      if (const Bytes* bytes = folder_.File(name)) node.bytes = *bytes;
+    for (const auto& entry : folder_.Entries()) {
+      tree[entry.first].folder = entry.second.folder;
+      tree[entry.first].bytes = entry.second.bytes;
     }
     return tree;
   }

@@ -111,10 +111,8 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
   }
   Contents Read() override {
     Contents contents;
-    for (const std::string& name : folder_.Names()) {
-      Node& node = contents[name];
-      node.folder = folder_.IsFolder(name);
-      if (const Bytes* bytes = folder_.File(name)) node.bytes = *bytes;
+    for (const auto& entry : folder_.Entries()) {
+      contents[entry.first] = Node{entry.second.folder, entry.second.bytes};
     }
     return contents;
   }
