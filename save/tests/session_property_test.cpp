@@ -129,14 +129,8 @@ struct Entry {
 };
 
 // Which ProbeFile, if any, an operation goes through, and its fault.
-struct Faults {
+struct Faults : ProbeFaults {
   bool wrapped = false;
-  bool refuseWrite = false;
-  bool failOpen = false;
-  bool failLength = false;
-  int failSeekAt = 0;
-  int failReadAt = 0;
-  int failWriteAt = 0;
 
   std::string Describe() const {
     if (!wrapped) return "CFile";
@@ -592,12 +586,7 @@ class Session {
     MaybeToggleHolder(what);
     const Faults faults = RandomFaults();
     ProbeFile probe(cfile_);
-    probe.refuseWrite = faults.refuseWrite;
-    probe.failOpen = faults.failOpen;
-    probe.failLength = faults.failLength;
-    probe.failSeekAt = faults.failSeekAt;
-    probe.failReadAt = faults.failReadAt;
-    probe.failWriteAt = faults.failWriteAt;
+    static_cast<ProbeFaults&>(probe) = faults;
     FileAccess& file = faults.wrapped ? static_cast<FileAccess&>(probe) : cfile_;
     ModelRun model(entries_, held_, faults);
     what << kOpNames[static_cast<int>(op)];
