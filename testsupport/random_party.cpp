@@ -99,7 +99,9 @@ std::vector<std::uint8_t> RandomPartyBytes(Random& random, const RandomPartyShap
       if (!shape.pastEnd) break;
       continue;
     }
-    const int character = shape.character.Draw(random);
+    const Odds& odds =
+        s > end && shape.pastEndCharacter ? *shape.pastEndCharacter : shape.character;
+    const int character = odds.Draw(random);
     const int classIndex = shape.classIndex.Draw(random);
     const int attribute = shape.attribute.Draw(random);
     const int level = shape.level.Draw(random);

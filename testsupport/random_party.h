@@ -55,6 +55,8 @@ struct RandomPartyShape {
   NameOdds names;
   // Members past the end too: a write that lengthens the roster shows them.
   bool pastEnd = true;
+  // Their character, when not as a member's (255 among them).
+  std::optional<Odds> pastEndCharacter;
   std::optional<Odds> stage;
   std::optional<Odds> search;
   std::optional<Odds> money;

@@ -2471,6 +2471,7 @@ Bytes AnyPartyBytes(Random& random, int members) {
   shape.end = {100, members, members};
   // Half the values have rows, so that the combos show them too.
   shape.character = {50, 0, 31, 0, 254};
+  shape.pastEndCharacter = Odds{};
   shape.classIndex = {50, 0, 6};
   shape.attribute = {50, 1, 6};
   shape.level = {};

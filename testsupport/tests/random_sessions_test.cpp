@@ -94,6 +94,17 @@ TEST(RandomPartyBytes, EndsTheRosterWhereItsOddsSay) {
   }
 }
 
+TEST(RandomPartyBytes, DrawsTheCharactersPastTheEndFromTheirOwnOdds) {
+  Random random(3);
+  RandomPartyShape shape;
+  shape.size = kLayoutSize;
+  shape.end = {100, 2, 2};
+  shape.pastEndCharacter = Odds{100, 255, 255};
+  const auto bytes = RandomPartyBytes(random, shape);
+  EXPECT_LT(bytes[SlotAt(1) + kAtCharacter], 255);
+  for (int s = 2; s < kSlots; ++s) EXPECT_EQ(bytes[SlotAt(s) + kAtCharacter], 255);
+}
+
 TEST(RandomPartyBytes, GivesEveryValueOfAFieldWhoseOddsAllowIt) {
   Random random(2);
   RandomPartyShape shape;
