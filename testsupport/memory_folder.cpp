@@ -5,47 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The name's characters: a Shift-JIS lead byte and its trail are one.
-std::vector<std::string> Characters(const std::string& name) {
-  std::vector<std::string> characters;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    const std::size_t width = lead && i + 1 < name.size() ? 2 : 1;
-    characters.push_back(name.substr(i, width));
-    i += width - 1;
-  }
-  return characters;
-}
-
-// Patterns here are ASCII: each '?' stands for one character of the name.
-bool Matches(const std::string& pattern, const std::string& name) {
-  const std::vector<std::string> characters = Characters(name);
-  if (pattern.size() != characters.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '?') continue;
-    if (characters[i].size() != 1 || Folded(pattern[i]) != Folded(characters[i][0])) return false;
-  }
-  return true;
-}
-
-// strcasecmp in the C locale, then the bytes: the POSIX lister's order.
-bool ListedBefore(const std::string& a, const std::string& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Folded(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Folded(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
-
-}  // namespace
+#include "testsupport/search_pattern.h"
 
 void MemoryFolder::PutFile(const std::string& name, Bytes bytes) {
   Node& node = nodes_[name];
@@ -74,6 +34,13 @@ const MemoryFolder::Bytes* MemoryFolder::File(const std::string& name) const {
 bool MemoryFolder::IsFolder(const std::string& name) const {
   const auto it = nodes_.find(name);
   return it != nodes_.end() && it->second.folder;
+}
+
+std::map<std::string, MemoryFolder::Entry> MemoryFolder::Entries() const {
+  std::map<std::string, Entry> entries;
+  for (const auto& node : nodes_)
+    entries[node.first] = Entry{node.second.folder, node.second.bytes};
+  return entries;
 }
 
 std::vector<std::string> MemoryFolder::Names() const {
@@ -210,9 +177,9 @@ bool MemoryFolder::Write(const void* buffer, std::size_t size) {
 void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
   std::vector<std::string> names;
   for (const auto& entry : nodes_) {
-    if (Matches(pattern, entry.first)) names.push_back(entry.first);
+    if (SearchMatches(pattern, entry.first)) names.push_back(entry.first);
   }
-  std::sort(names.begin(), names.end(), ListedBefore);
+  std::sort(names.begin(), names.end(), SearchListedBefore);
   // The catalogue reads each file while the search is open.
   listing_ = true;
   for (const std::string& name : names) {

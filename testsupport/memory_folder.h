@@ -39,6 +39,12 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   bool IsFolder(const std::string& name) const;
   // Every name, files and folders alike, in std::string order.
   std::vector<std::string> Names() const;
+  // Every name with what it holds, in the same order.
+  struct Entry {
+    bool folder = false;
+    Bytes bytes;
+  };
+  std::map<std::string, Entry> Entries() const;
 
   // The n-th read (or write) from now on, counted from 1, fails. A failing
   // write first writes its first part bytes, never all of them.
@@ -68,7 +74,8 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
 
-  // The names that match pattern ('?' is one byte; case ignored), in the
+  // The names that match pattern as the Windows search does ('?' is one
+  // character, a Shift-JIS pair too; case ignored: search_pattern.h), in the
   // order of the POSIX lister: case folded first, then byte by byte.
   void ForEachMatch(const char* pattern, Visitor& visitor) override;
 

@@ -27,6 +27,11 @@ struct PartyBytes {
   // in code page 932, then zeros. Throws for a character without a name.
   PartyBytes& Name(int slot);
   PartyBytes& EndRoster(int slot) { return Member(slot, 255); }
+  // One byte as it is, for values no field call stores; past the end, none.
+  PartyBytes& Byte(std::int64_t at, std::uint8_t value) {
+    Set(at, value);
+    return *this;
+  }
 
   std::vector<std::uint8_t> bytes;
 

@@ -74,7 +74,10 @@
 #include "testsupport/memory_folder.h"
 #include "testsupport/party_offsets.h"
 #include "testsupport/party_reader.h"
+#include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/reference.h"
+#include "testsupport/search_pattern.h"
 #include "testsupport/sjis.h"
 #include "testsupport/temp_folder.h"
 
@@ -92,42 +95,6 @@ namespace fs = std::filesystem;
 using namespace expected_layout;
 using Bytes = std::vector<std::uint8_t>;
 using Lock = MemoryFolder::Lock;
-
-// mt19937's output is fixed by the standard (its distributions are not), so a
-// seed replays the same session with either standard library.
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int Below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int Between(int low, int high) { return low + Below(high - low + 1); }
-  bool Chance(int percent) { return Below(100) < percent; }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(engine_() & 0xFF); }
-  std::uint32_t Word() { return engine_(); }
-  template <typename T, std::size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(static_cast<int>(N))];
-  }
-
- private:
-  std::mt19937 engine_;
-};
-
-// A text as C source would spell it, so that Shift-JIS and blanks survive a log.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  std::size_t shown = 0;
-  for (unsigned char c : text) {
-    if (++shown > 48) return out + "...\" (" + std::to_string(text.size()) + " bytes)";
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
 
 const char* MessageName(MessageId id) {
   static const char* const kNames[] = {
@@ -302,10 +269,9 @@ class InMemory final : public Folder {
   int misuses() const override { return folder_.misuses(); }
   Tree Contents() override {
     Tree tree;
-    for (const std::string& name : folder_.Names()) {
-      Node& node = tree[name];
-      node.folder = folder_.IsFolder(name);
-      if (const Bytes* bytes = folder_.File(name)) node.bytes = *bytes;
+    for (const auto& entry : folder_.Entries()) {
+      tree[entry.first].folder = entry.second.folder;
+      tree[entry.first].bytes = entry.second.bytes;
     }
     return tree;
   }
@@ -412,74 +378,31 @@ class OnDisk final : public Folder {
 
 // The listing the save list must show: the names that match the pattern, in
 // the listers' order (case folded, then byte by byte), the first 128.
-bool Matches(const std::string& name) {
-  static const char kPattern[] = "party???.dat";
-  if (name.size() != sizeof kPattern - 1) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char want = kPattern[i];
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    if (want != '?' && want != c) return false;
-  }
-  return true;
-}
+bool Matches(const std::string& name) { return SearchMatches("party???.dat", name); }
 
 std::vector<std::string> Listing(const Tree& tree) {
   std::vector<std::string> names;
   for (const auto& entry : tree) {
     if (Matches(entry.first)) names.push_back(entry.first);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    std::string fa = a, fb = b;
-    for (char& c : fa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : fb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return fa != fb ? fa < fb : a < b;
-  });
+  std::sort(names.begin(), names.end(), SearchListedBefore);
   if (names.size() > static_cast<std::size_t>(ref::kMaxEntries)) names.resize(ref::kMaxEntries);
   return names;
 }
 
-void SetByte(Bytes& bytes, std::int64_t at, std::uint8_t value) {
-  if (at < static_cast<std::int64_t>(bytes.size())) bytes[static_cast<std::size_t>(at)] = value;
-}
-
-// A skill's four bytes of about any kind: mostly as the game stores a skill
-// or none, now and then a value without a row or anything at all.
-void RandomSkill(Bytes& bytes, std::int64_t at, Random& random) {
-  const int roll = random.Below(20);
-  std::uint8_t skill[kSkillWidth] = {0, 0, 0, 0};
-  if (roll < 11) {
-    skill[0] = static_cast<std::uint8_t>(random.Below(83));
-  } else if (roll < 15) {
-    for (std::uint8_t& b : skill) b = 0xFF;
-  } else if (roll < 16) {
-    skill[0] = 83;
-  } else if (roll < 17) {
-    skill[0] = static_cast<std::uint8_t>(random.Between(84, 254));
-  } else {
-    for (std::uint8_t& b : skill) b = random.Byte();
-  }
-  for (int b = 0; b < kSkillWidth; ++b) SetByte(bytes, at + b, skill[b]);
-}
-
 // A party file of about any kind: rosters of none to nine, values with and
 // without a row, name fields and filler of any bytes.
-Bytes RandomPartyBytes(Random& random, std::size_t size) {
-  Bytes bytes(size);
-  for (std::uint8_t& byte : bytes) byte = random.Byte();
-  const int end = random.Chance(15) ? 0 : random.Between(1, 9);
-  for (int s = 0; s < kSlots; ++s) {
-    std::uint8_t character = random.Chance(75) ? random.Below(32) : random.Between(32, 254);
-    if (s == end) character = 255;
-    SetByte(bytes, SlotAt(s) + kAtCharacter, character);
-    SetByte(bytes, SlotAt(s) + kAtClass, random.Chance(80) ? random.Below(7) : random.Byte());
-    SetByte(bytes, SlotAt(s) + kAtAttribute,
-            random.Chance(80) ? random.Between(1, 6) : random.Byte());
-    SetByte(bytes, SlotAt(s) + kAtLevel, random.Chance(80) ? random.Between(1, 99) : random.Byte());
-    for (int k = 0; k < kSkills; ++k) RandomSkill(bytes, SkillAt(s, k), random);
-  }
-  SetByte(bytes, kAtStage, random.Chance(70) ? random.Below(26) : random.Byte());
-  SetByte(bytes, kAtSearch, random.Chance(70) ? random.Below(21) : random.Byte());
-  return bytes;
+Bytes AnyKindOfParty(Random& random, std::size_t size) {
+  RandomPartyShape shape;
+  shape.size = size;
+  shape.end = {15, 0, 0, 1, 9};
+  shape.character = {75, 0, 31, 32, 254};
+  shape.skills = {11, 1, 1, 4, 3};
+  shape.skills.stored = 17;
+  shape.skills.anyUpper = 3;
+  shape.stage = Odds{70, 0, 25};
+  shape.search = Odds{70, 0, 20};
+  return RandomPartyBytes(random, shape);
 }
 
 std::size_t RandomPartySize(Random& random) {
@@ -808,7 +731,7 @@ class Trial {
     numbers_.clear();
     for (int i = 0; i < files; ++i) {
       const std::size_t size = RandomPartySize(random_);
-      Put(PartyName(random_, numbers[i]), RandomPartyBytes(random_, size));
+      Put(PartyName(random_, numbers[i]), AnyKindOfParty(random_, size));
     }
     if (random_.Chance(30)) {
       const std::string name = PartyName(random_, numbers[files]);
@@ -821,9 +744,9 @@ class Trial {
     if (!real_) {
       // Near the pattern but outside it (Windows' own search would take the
       // first two: the real folders leave them out).
-      Put("party01.dat", RandomPartyBytes(random_, kLayoutSize));
-      Put("party0001.dat", RandomPartyBytes(random_, kLayoutSize));
-      Put("xparty001.dat", RandomPartyBytes(random_, kLayoutSize));
+      Put("party01.dat", AnyKindOfParty(random_, kLayoutSize));
+      Put("party0001.dat", AnyKindOfParty(random_, kLayoutSize));
+      Put("xparty001.dat", AnyKindOfParty(random_, kLayoutSize));
     }
   }
 
@@ -1132,7 +1055,7 @@ class Trial {
       int number = static_cast<int>(act.seed % 1000);
       while (numbers_.count(number)) number = (number + 1) % 1000;
       const std::string name = PartyName(random, number);
-      return Put(name, RandomPartyBytes(random, RandomPartySize(random)));
+      return Put(name, AnyKindOfParty(random, RandomPartySize(random)));
     }
 
     const std::string name = Choose(act.a);
@@ -1227,7 +1150,7 @@ class Trial {
     Bytes bytes =
         !others.empty() && random.Chance(50)
             ? *others[static_cast<std::size_t>(random.Below(static_cast<int>(others.size())))]
-            : RandomPartyBytes(random, RandomPartySize(random));
+            : AnyKindOfParty(random, RandomPartySize(random));
     if (same) {
       while (bytes.size() < now.size()) bytes.push_back(random.Byte());
       bytes.resize(now.size());
@@ -2296,29 +2219,6 @@ class Trial {
   int misuses_ = 0;
 };
 
-// Drops runs of steps while the session still fails, halving the runs, for
-// at most budget replays.
-std::vector<Act> Shrink(std::uint32_t seed, std::vector<Act> acts, Verdict& verdict, int budget) {
-  for (std::size_t run = acts.size() / 2; run > 0 && budget > 0; run /= 2) {
-    for (std::size_t start = 0; start + run <= acts.size() && budget > 0;) {
-      std::vector<Act> fewer(acts.begin(), acts.begin() + static_cast<std::ptrdiff_t>(start));
-      fewer.insert(fewer.end(), acts.begin() + static_cast<std::ptrdiff_t>(start + run),
-                   acts.end());
-      --budget;
-      Trial trial(seed, nullptr);
-      const Verdict again = trial.Play(fewer, false, 0);
-      if (again.problem.empty()) {
-        start += run;
-        continue;
-      }
-      fewer.resize(again.at + 1);
-      acts = std::move(fewer);
-      verdict = again;
-    }
-  }
-  return acts;
-}
-
 #ifdef _WIN32
 // Wine makes every real open slow; the sessions in memory run as fast.
 constexpr unsigned long kDefaultSessions = 120;
@@ -2328,19 +2228,17 @@ constexpr unsigned long kDefaultSessions = 600;
 constexpr unsigned long kDefaultSteps = 120;
 
 TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) {
-  const unsigned long firstSeed = EnvNumber("YRRN_SESSION_SEED", 1);
-  const unsigned long sessions = EnvNumber("YRRN_SESSION_SESSIONS", kDefaultSessions);
-  const unsigned long steps = EnvNumber("YRRN_SESSION_STEPS", kDefaultSteps);
+  const RandomSessions run("YRRN_SESSION", kDefaultSessions, kDefaultSteps);
   Reached reached;
-  for (unsigned long i = 0; i < sessions; ++i) {
-    const std::uint32_t seed = static_cast<std::uint32_t>(firstSeed + i);
+  for (unsigned long i = 0; i < run.sessions(); ++i) {
+    const std::uint32_t seed = run.Seed(i);
     std::vector<Act> acts;
     Verdict verdict;
     bool real = false;
     {
       // Gone before the replays, with its folder and its holder.
       Trial trial(seed, &reached);
-      verdict = trial.Play(acts, true, static_cast<int>(steps));
+      verdict = trial.Play(acts, true, static_cast<int>(run.steps()));
       real = trial.real();
     }
     if (verdict.problem.empty()) continue;
@@ -2349,17 +2247,23 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
            << verdict.at << ": " << Describe(acts[verdict.at]) << '\n'
            << verdict.problem;
     acts.resize(verdict.at + 1);
-    const std::vector<Act> shrunk = Shrink(seed, acts, verdict, 400);
+    const auto fails = [seed, &verdict](const std::vector<Act>& fewer) {
+      Trial trial(seed, nullptr);
+      std::vector<Act> replayed = fewer;
+      const Verdict again = trial.Play(replayed, false, 0);
+      if (again.problem.empty()) return std::optional<std::size_t>();
+      verdict = again;
+      return std::optional<std::size_t>(again.at);
+    };
+    const std::vector<Act> shrunk = Shrink(acts, fails, 400);
     report << "shortened to " << shrunk.size() << " steps, which fail at the last with:\n"
-           << verdict.problem;
-    for (const Act& act : shrunk) report << "  " << Describe(act) << '\n';
-    report << "replay: YRRN_SESSION_SEED=" << seed << " YRRN_SESSION_SESSIONS=1";
+           << verdict.problem << PrintSteps(shrunk, Describe) << run.Replay(seed);
     ADD_FAILURE() << report.str();
     return;
   }
   // The fixed run must reach every message and every case the rules are
   // about, or it would pass while checking less than it claims.
-  if (firstSeed != 1 || sessions < kDefaultSessions || steps < kDefaultSteps) return;
+  if (!run.FixedOrLonger()) return;
   static const MessageId kMessages[] = {MessageId::kChooseSave,
                                         MessageId::kChooseMember,
                                         MessageId::kRefusedCharacter,
@@ -2562,24 +2466,21 @@ bool Refused(const Bytes& bytes, int slot) {
 // A party file whatever bytes it holds: the roster's members is the only
 // shape it is given, with a character of any value but 255 in each.
 Bytes AnyPartyBytes(Random& random, int members) {
-  Bytes bytes(kLayoutSize + static_cast<std::size_t>(random.Below(300)));
-  for (std::uint8_t& b : bytes) b = random.Byte();
-  for (int s = 0; s < kSlots; ++s) {
-    std::uint8_t& character = bytes[SlotAt(s) + kAtCharacter];
-    if (s == members) character = 255;
-    if (s < members && character == 255) character = random.Chance(50) ? random.Below(32) : 254;
-    // Half the values have rows, so that the combos show them too.
-    if (s < members && random.Chance(50)) character = static_cast<std::uint8_t>(random.Below(32));
-    if (random.Chance(50)) bytes[SlotAt(s) + kAtClass] = static_cast<std::uint8_t>(random.Below(7));
-    if (random.Chance(50)) {
-      bytes[SlotAt(s) + kAtAttribute] = static_cast<std::uint8_t>(random.Between(1, 6));
-    }
-    for (int k = 0; k < kSkills; ++k) {
-      if (random.Chance(50)) RandomSkill(bytes, SkillAt(s, k), random);
-    }
-  }
-  if (random.Chance(50)) bytes[kAtStage] = static_cast<std::uint8_t>(random.Below(26));
-  return bytes;
+  RandomPartyShape shape;
+  shape.size = kLayoutSize + static_cast<std::size_t>(random.Below(300));
+  shape.end = {100, members, members};
+  // Half the values have rows, so that the combos show them too.
+  shape.character = {50, 0, 31, 0, 254};
+  shape.pastEndCharacter = Odds{};
+  shape.classIndex = {50, 0, 6};
+  shape.attribute = {50, 1, 6};
+  shape.level = {};
+  // Half the skills of about any kind, the other half any bytes.
+  shape.skills = {11, 1, 1, 4, 23};
+  shape.skills.stored = 17;
+  shape.skills.anyUpper = 23;
+  shape.stage = Odds{50, 0, 25};
+  return RandomPartyBytes(random, shape);
 }
 
 constexpr unsigned long kDefaultRoundTrips = 1500;

@@ -43,6 +43,8 @@
 #include "testsupport/expected_names.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/party_reader.h"
+#include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/reference.h"
 #include "testsupport/sjis.h"
 
@@ -103,21 +105,6 @@ const char* OutcomeName(Outcome outcome) {
   return "?";
 }
 
-// A text as C source would spell it, so that Shift-JIS and blanks survive a log.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
-
 std::string Hex(const char* bytes, std::size_t size) {
   std::string out;
   for (std::size_t i = 0; i < size; ++i) {
@@ -127,24 +114,6 @@ std::string Hex(const char* bytes, std::size_t size) {
   }
   return out;
 }
-
-// mt19937's output is fixed by the standard (its distributions are not), so a
-// seed replays the same session with either standard library.
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int Below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int Between(int low, int high) { return low + Below(high - low + 1); }
-  bool Chance(int percent) { return Below(100) < percent; }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(engine_() & 0xFF); }
-  template <typename T, std::size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(static_cast<int>(N))];
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 void SetRow(char* row, const std::string& text) {
   std::memset(row, 0, kVocabularyRowSize);
@@ -160,14 +129,8 @@ struct Entry {
 };
 
 // Which ProbeFile, if any, an operation goes through, and its fault.
-struct Faults {
+struct Faults : ProbeFaults {
   bool wrapped = false;
-  bool refuseWrite = false;
-  bool failOpen = false;
-  bool failLength = false;
-  int failSeekAt = 0;
-  int failReadAt = 0;
-  int failWriteAt = 0;
 
   std::string Describe() const {
     if (!wrapped) return "CFile";
@@ -353,9 +316,9 @@ class Session {
       if (!problems.empty()) {
         std::ostringstream report;
         report << "seed " << seed_ << ", step " << step << ": " << trace_.back() << "\n"
-               << problems << "earlier steps:\n";
-        for (std::size_t i = 0; i + 1 < trace_.size(); ++i) report << "  " << trace_[i] << '\n';
-        report << "replay: YRRN_PROPERTY_SEED=" << seed_ << " YRRN_PROPERTY_SESSIONS=1";
+               << problems << "earlier steps:\n"
+               << PrintSteps(std::vector<std::string>(trace_.begin(), trace_.end() - 1),
+                             [](const std::string& what) { return what; });
         return report.str();
       }
     }
@@ -383,51 +346,31 @@ class Session {
     return name;
   }
 
-  static void Set(Bytes& bytes, std::int64_t offset, std::uint8_t value) {
-    if (offset < static_cast<std::int64_t>(bytes.size())) bytes[offset] = value;
-  }
-
-  Bytes RandomPartyBytes() {
-    std::size_t size = kLayoutSize;
+  Bytes PartyFileBytes() {
+    RandomPartyShape shape;
     const int kind = random_.Below(10);
     if (kind < 2) {
       // Short of the layout: past the stage (a catalogue still reads it), or not.
       constexpr int kStage = static_cast<int>(kAtStage);
-      size = random_.Chance(70) ? random_.Between(kStage + 1, static_cast<int>(kLayoutSize) - 1)
-                                : random_.Between(0, kStage);
-    } else if (kind >= 5) {
-      size = kLayoutSize + random_.Between(1, 400);
+      shape.size = random_.Chance(70)
+                       ? random_.Between(kStage + 1, static_cast<int>(kLayoutSize) - 1)
+                       : random_.Between(0, kStage);
+    } else {
+      shape.size = kind >= 5 ? kLayoutSize + random_.Between(1, 400) : kLayoutSize;
     }
-    Bytes bytes(size);
-    for (std::uint8_t& byte : bytes) byte = random_.Byte();
-
     // The roster ends with 255 at a random slot, or holds nine members.
-    const int end = random_.Below(10);
-    for (int s = 0; s < 9; ++s) {
-      std::uint8_t character = random_.Chance(70) ? random_.Below(32) : random_.Between(32, 254);
-      if (s == end) character = 255;
-      Set(bytes, SlotAt(s) + kAtCharacter, character);
-      Set(bytes, SlotAt(s) + kAtClass, random_.Chance(80) ? random_.Below(7) : random_.Byte());
-      Set(bytes, SlotAt(s) + kAtAttribute,
-          random_.Chance(80) ? random_.Between(1, 6) : random_.Byte());
-      for (int k = 0; k < 8; ++k) {
-        const int roll = random_.Below(10);
-        std::uint8_t skill = roll < 6   ? random_.Below(83)
-                             : roll < 8 ? 255
-                             : roll < 9 ? 83
-                                        : random_.Between(84, 254);
-        Set(bytes, SkillAt(s, k), skill);
-        // The bytes above: a skill's, no skill's, or anything (the filler).
-        const int upper = random_.Below(10);
-        for (int b = 1; b < 4; ++b) {
-          if (upper < 4) Set(bytes, SkillAt(s, k) + b, 0);
-          if (upper >= 4 && upper < 7) Set(bytes, SkillAt(s, k) + b, 255);
-          if (upper == 7 && b == 1) Set(bytes, SkillAt(s, k) + b, skill == 255 ? 0 : 1);
-        }
-      }
-    }
-    Set(bytes, kAtStage, random_.Chance(70) ? random_.Below(26) : random_.Between(26, 255));
-    return bytes;
+    shape.end = {100, 0, 9};
+    shape.character = {70, 0, 31, 32, 254};
+    shape.level = {};
+    shape.skills = {6, 1, 1, 2, 0};
+    // The bytes above: a skill's, no skill's, one wrong, or anything.
+    shape.skills.stored = 0;
+    shape.skills.zeros = 4;
+    shape.skills.ones = 3;
+    shape.skills.firstWrong = 1;
+    shape.skills.anyUpper = 2;
+    shape.stage = Odds{70, 0, 25, 26, 255};
+    return RandomPartyBytes(random_, shape);
   }
 
   void MakeFolder() {
@@ -436,7 +379,7 @@ class Session {
     while (numbers.size() < partyFiles + 2) numbers.insert(random_.Below(1000));
     auto number = numbers.begin();
     for (std::size_t i = 0; i < partyFiles; ++i) {
-      entries_.push_back({PartyName(*number++), false, true, RandomPartyBytes()});
+      entries_.push_back({PartyName(*number++), false, true, PartyFileBytes()});
     }
     entries_.push_back({PartyName(*number++), true, true, {}});
     missing_ = PartyName(*number++);
@@ -643,12 +586,7 @@ class Session {
     MaybeToggleHolder(what);
     const Faults faults = RandomFaults();
     ProbeFile probe(cfile_);
-    probe.refuseWrite = faults.refuseWrite;
-    probe.failOpen = faults.failOpen;
-    probe.failLength = faults.failLength;
-    probe.failSeekAt = faults.failSeekAt;
-    probe.failReadAt = faults.failReadAt;
-    probe.failWriteAt = faults.failWriteAt;
+    static_cast<ProbeFaults&>(probe) = faults;
     FileAccess& file = faults.wrapped ? static_cast<FileAccess&>(probe) : cfile_;
     ModelRun model(entries_, held_, faults);
     what << kOpNames[static_cast<int>(op)];
@@ -1051,21 +989,19 @@ constexpr unsigned long kDefaultSteps = 200;
 #endif
 
 TEST(SessionPropertyTest, FilesAndHeldValuesFollowTheModelThroughRandomSessions) {
-  const unsigned long firstSeed = EnvNumber("YRRN_PROPERTY_SEED", 1);
-  const unsigned long sessions = EnvNumber("YRRN_PROPERTY_SESSIONS", kDefaultSessions);
-  const unsigned long steps = EnvNumber("YRRN_PROPERTY_STEPS", kDefaultSteps);
+  const RandomSessions run("YRRN_PROPERTY", kDefaultSessions, kDefaultSteps);
   Seen seen;
-  for (unsigned long i = 0; i < sessions; ++i) {
-    Session session(static_cast<std::uint32_t>(firstSeed + i), seen);
-    const std::string failure = session.Run(static_cast<int>(steps));
+  for (unsigned long i = 0; i < run.sessions(); ++i) {
+    Session session(run.Seed(i), seen);
+    const std::string failure = session.Run(static_cast<int>(run.steps()));
     if (!failure.empty()) {
-      ADD_FAILURE() << failure;
+      ADD_FAILURE() << failure << run.Replay(run.Seed(i));
       return;
     }
   }
   // The fixed run must reach every outcome of every operation, or the
   // sessions would pass while testing less than they claim.
-  if (sessions * steps < kDefaultSessions * kDefaultSteps) return;
+  if (!run.AsManyStepsAsFixed()) return;
   const Outcome fileOutcomes[] = {Outcome::kDone,       Outcome::kInUse,    Outcome::kMissing,
                                   Outcome::kOpenFailed, Outcome::kTooShort, Outcome::kIoFailed};
   for (int op = 1; op < kOpCount; ++op) {
@@ -1137,53 +1073,29 @@ const char* const kChangeNames[kChangeCount] = {"nothing",   "search", "money", 
 // A file of random bytes, with the fields now and then inside their tables
 // and limits, so that both sides of every decision come up often.
 Bytes RoundTripBytes(Random& random) {
-  const std::size_t size = kLayoutSize + (random.Chance(50) ? 0 : random.Between(1, 300));
-  Bytes bytes(size);
-  for (std::uint8_t& byte : bytes) byte = random.Byte();
-  const auto within = [&random](Limit limit) {
-    return static_cast<std::uint8_t>(random.Between(limit.low, limit.high));
-  };
-  for (int s = 0; s < kSlots; ++s) {
-    const std::int64_t o = SlotAt(s);
-    if (random.Chance(60)) bytes[o + kAtCharacter] = static_cast<std::uint8_t>(random.Below(32));
-    if (random.Chance(50)) bytes[o + kAtClass] = static_cast<std::uint8_t>(random.Below(7));
-    if (random.Chance(50))
-      bytes[o + kAtAttribute] = static_cast<std::uint8_t>(random.Between(1, 6));
-    if (random.Chance(50)) bytes[o + kAtLevel] = within(kLevelLimit);
-    if (random.Chance(50)) bytes[o + kAtMovement] = within(kMovementLimit);
-    if (random.Chance(50)) bytes[o + kAtJump] = within(kJumpLimit);
-    // The name field: random, a name with anything behind its NUL, or zeros.
-    const int name = random.Below(10);
-    if (name >= 4 && name < 8 && bytes[o + kAtCharacter] < 32) {
-      const Bytes field = ref::NameField(bytes[o + kAtCharacter]);
-      for (int i = 0; i < kNameWidth && field[static_cast<std::size_t>(i)] != 0; ++i) {
-        bytes[o + kAtName + i] = field[static_cast<std::size_t>(i)];
-      }
-    } else if (name >= 8) {
-      for (int i = 0; i < kNameWidth; ++i) bytes[o + kAtName + i] = 0;
-    }
-    for (int k = 0; k < kSkills; ++k) {
-      const std::int64_t at = SkillAt(s, k);
-      const int low = random.Below(10);
-      if (low < 4) bytes[at] = static_cast<std::uint8_t>(random.Below(83));
-      if (low == 4) bytes[at] = 83;
-      if (low == 5) bytes[at] = 255;
-      const int upper = random.Below(10);
-      for (int b = 1; b < kSkillWidth; ++b) {
-        if (upper < 4) bytes[at + b] = 0;
-        if (upper >= 4 && upper < 7) bytes[at + b] = 255;
-        if (upper == 7 && b == kSkillWidth - 1) bytes[at + b] ^= 0x01;
-      }
-    }
-  }
-  if (random.Chance(50)) bytes[kAtSearch] = within(kSearchLimit);
-  if (random.Chance(50)) {
-    const int money = random.Between(kMoneyLimit.low, kMoneyLimit.high);
-    bytes[kAtMoney] = static_cast<std::uint8_t>(money & 0xFF);
-    bytes[kAtMoney + 1] = static_cast<std::uint8_t>(money >> 8);
-  }
-  if (random.Chance(60)) bytes[kAtStage] = static_cast<std::uint8_t>(random.Below(26));
-  return bytes;
+  const auto within = [](Limit limit, int percent) { return Odds{percent, limit.low, limit.high}; };
+  RandomPartyShape shape;
+  shape.size = kLayoutSize + (random.Chance(50) ? 0 : random.Between(1, 300));
+  // No end of its own: a 255 from the filler ends the roster where it falls.
+  shape.end = {100, kSlots, kSlots};
+  shape.character = {60, 0, 31};
+  shape.classIndex = {50, 0, 6};
+  shape.attribute = {50, 1, 6};
+  shape.level = within(kLevelLimit, 50);
+  shape.movement = within(kMovementLimit, 50);
+  shape.jump = within(kJumpLimit, 50);
+  // The name field: random, a name with anything behind it, or zeros.
+  shape.names = {4, 0, 4, 2};
+  shape.skills = {4, 1, 0, 1, 4};
+  shape.skills.stored = 0;
+  shape.skills.zeros = 4;
+  shape.skills.ones = 3;
+  shape.skills.topFlipped = 1;
+  shape.skills.anyUpper = 2;
+  shape.search = within(kSearchLimit, 50);
+  shape.money = Odds{50, kMoneyLimit.low, kMoneyLimit.high, 0, 65535};
+  shape.stage = Odds{60, 0, 25};
+  return RandomPartyBytes(random, shape);
 }
 
 void PutByte(Bytes& bytes, std::int64_t at, int value) {

@@ -51,16 +51,18 @@ void PrintTo(const Access& access, std::ostream* os);
 // stand-in for a read-only file, which still opens for writing as root under
 // Wine), fails every open as a disk that is not ready would (kFailed), and
 // fails the n-th seek, read or write (counted from 1; 0 never).
-class ProbeFile final : public ForwardingFile {
- public:
-  explicit ProbeFile(FileAccess& inner) : ForwardingFile(inner) {}
-
+struct ProbeFaults {
   bool refuseWrite = false;
   bool failOpen = false;
   bool failLength = false;
   int failSeekAt = 0;
   int failReadAt = 0;
   int failWriteAt = 0;
+};
+
+class ProbeFile final : public ForwardingFile, public ProbeFaults {
+ public:
+  explicit ProbeFile(FileAccess& inner) : ForwardingFile(inner) {}
 
   std::vector<OpenMode> opens;
   std::vector<Access> accesses;

@@ -66,6 +66,23 @@ TEST(MemoryFolderTest, ListsWhatThePosixListerListsInItsOrder) {
 #endif
 }
 
+// As FindFirstFile matches long names: a Shift-JIS pair is one '?', either
+// case matches, and the length in characters must agree.
+TEST(MemoryFolderTest, MatchesAsTheWindowsSearchDoes) {
+  MemoryFolder memory;
+  for (const char* name :
+       {"party001.dat", "PARTY002.DAT", "Party003.Dat", "party01.dat", "party0001.dat",
+        "xparty001.dat", "party001.dat.bak", "party\x82\xa0XY.dat", "party\x82\xa0X.dat",
+        "party\x95\x5c\x82\xa0Z.dat"}) {
+    memory.PutFile(name, {1});
+  }
+  Names found;
+  memory.ForEachMatch("party???.dat", found);
+  EXPECT_EQ(found.names,
+            (std::vector<std::string>{"party001.dat", "PARTY002.DAT", "Party003.Dat",
+                                      "party\x82\xa0XY.dat", "party\x95\x5c\x82\xa0Z.dat"}));
+}
+
 // A name without a file, or with a folder, is missing: the folder itself is
 // always there.
 TEST(MemoryFolderTest, TellsAFileThatIsNotThereFromOneThatIsHeld) {

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -38,8 +39,11 @@
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/env_number.h"
+#include "testsupport/memory_folder.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
+#include "testsupport/random_party.h"
+#include "testsupport/random_sessions.h"
 #include "testsupport/sjis.h"
 #include "ui/messages.h"
 #include "ui/resource.h"
@@ -81,68 +85,61 @@ class SaveFolder {
   virtual StartupPlatform* startup() = 0;
 };
 
-// Held in memory, behind the file and directory seams.
-class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, StartupPlatform {
+// Held in memory: testsupport's folder behind the file and directory seams.
+class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
  public:
   // Lists in the order of another folder: the copy of a real one must give
   // its rows in the real search's order.
   void ListAs(SaveFolder* other) { order_ = other; }
 
-  void Put(const std::string& name, const Node& node) override { nodes_[name] = node; }
-  void Remove(const std::string& name) override { nodes_.erase(name); }
-  void Hold(const std::string& name) override { held_.insert(name); }
-  void Release(const std::string& name) override { held_.erase(name); }
-  Contents Read() override { return nodes_; }
-  std::vector<std::string> Listed() override {
-    std::vector<std::string> names;
-    for (const auto& entry : nodes_) names.push_back(entry.first);
-    return names;
+  void Put(const std::string& name, const Node& node) override {
+    if (node.folder) {
+      folder_.PutFolder(name);
+    } else {
+      folder_.PutFile(name, node.bytes);
+      if (held_.count(name) != 0) folder_.SetLock(name, MemoryFolder::Lock::kInUse);
+    }
   }
-  FileAccess* file() override { return this; }
+  void Remove(const std::string& name) override { folder_.Remove(name); }
+  void Hold(const std::string& name) override {
+    held_.insert(name);
+    if (folder_.File(name) != nullptr) folder_.SetLock(name, MemoryFolder::Lock::kInUse);
+  }
+  void Release(const std::string& name) override {
+    held_.erase(name);
+    if (folder_.File(name) != nullptr) folder_.SetLock(name, MemoryFolder::Lock::kNone);
+  }
+  Contents Read() override {
+    Contents contents;
+    for (const auto& entry : folder_.Entries()) {
+      contents[entry.first] = Node{entry.second.folder, entry.second.bytes};
+    }
+    return contents;
+  }
+  std::vector<std::string> Listed() override {
+    Names names;
+    folder_.ForEachMatch(kPartyFilePattern, names);
+    return names.names;
+  }
+  FileAccess* file() override { return &folder_; }
   DirectoryLister* directory() override { return this; }
   StartupPlatform* startup() override { return this; }
 
-  OpenStatus Open(const char* name, OpenMode) override {
-    auto it = nodes_.find(name);
-    if (it == nodes_.end() || it->second.folder) return OpenStatus::kMissing;
-    if (held_.count(name) != 0) return OpenStatus::kInUse;
-    open_ = &it->second.bytes;
-    at_ = 0;
-    return OpenStatus::kOk;
-  }
-  std::int64_t Length() override { return static_cast<std::int64_t>(open_->size()); }
-  bool Seek(std::int64_t offset) override {
-    if (offset < 0) return false;
-    at_ = static_cast<std::size_t>(offset);
-    return true;
-  }
-  std::int64_t Read(void* buffer, std::size_t size) override {
-    const std::size_t n = at_ >= open_->size() ? 0 : std::min(size, open_->size() - at_);
-    std::copy_n(open_->begin() + static_cast<std::ptrdiff_t>(at_), n,
-                static_cast<std::uint8_t*>(buffer));
-    at_ += n;
-    return static_cast<std::int64_t>(n);
-  }
-  bool Write(const void* buffer, std::size_t size) override {
-    // As a real file would, a write past the end lengthens it.
-    if (at_ + size > open_->size()) open_->resize(at_ + size);
-    std::copy_n(static_cast<const std::uint8_t*>(buffer), size,
-                open_->begin() + static_cast<std::ptrdiff_t>(at_));
-    at_ += size;
-    return true;
-  }
-  void Close() override { open_ = nullptr; }
-  bool IsOpen() const override { return open_ != nullptr; }
-
-  void ForEachMatch(const char*, Visitor& visitor) override {
-    std::vector<std::string> names = order_ != nullptr ? order_->Listed() : Listed();
-    for (const auto& entry : nodes_) {
-      if (std::find(names.begin(), names.end(), entry.first) == names.end()) {
-        names.push_back(entry.first);
+  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+    if (order_ == nullptr) return folder_.ForEachMatch(pattern, visitor);
+    Names matches;
+    folder_.ForEachMatch(pattern, matches);
+    std::vector<std::string> names;
+    for (const std::string& name : order_->Listed()) {
+      if (std::find(matches.names.begin(), matches.names.end(), name) != matches.names.end()) {
+        names.push_back(name);
       }
     }
+    for (const std::string& name : matches.names) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
     for (const std::string& name : names) {
-      if (nodes_.count(name) != 0 && !visitor.Visit(name.c_str())) return;
+      if (!visitor.Visit(name.c_str())) return;
     }
   }
 
@@ -153,11 +150,18 @@ class MemoryFolder final : public SaveFolder, FileAccess, DirectoryLister, Start
   void Exit(int) override {}
 
  private:
-  Contents nodes_;
+  class Names final : public Visitor {
+   public:
+    bool Visit(const char* name) override {
+      names.push_back(name);
+      return true;
+    }
+    std::vector<std::string> names;
+  };
+
+  MemoryFolder folder_;
   std::set<std::string> held_;
   SaveFolder* order_ = nullptr;
-  Bytes* open_ = nullptr;
-  std::size_t at_ = 0;
 };
 
 // Real files in a temporary game folder, reached through the real file and
@@ -313,31 +317,23 @@ std::string SaveName(int n) {
 
 // A party file with a random roster and random values, in range or not.
 Bytes RandomParty(std::mt19937& rng, std::size_t length = 0) {
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  if (length == 0) {
-    length = static_cast<std::size_t>(pick(0, 3) == 0 ? static_cast<int>(lay::kLayoutSize)
-                                                      : 2048 + pick(0, 64));
-  }
-  PartyBytes party(length, static_cast<unsigned>(rng()));
-  party.Stage(static_cast<std::uint8_t>(pick(0, 28)))
-      .Money(static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(10001, 65535) : pick(0, 10000)))
-      .Search(static_cast<std::uint8_t>(pick(0, 25)));
-  const int members = pick(0, 9);
-  for (int s = 0; s < 9; ++s) {
-    if (s == members) {
-      party.EndRoster(s);
-      break;
-    }
-    const int character = pick(0, 9) == 0 ? pick(32, 254) : pick(0, 31);
-    party.Member(s, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(pick(0, 8)),
-                 static_cast<std::uint8_t>(pick(0, 7)), static_cast<std::uint8_t>(pick(0, 120)),
-                 static_cast<std::uint8_t>(pick(0, 12)), static_cast<std::uint8_t>(pick(0, 12)));
-    for (int k = 0; k < 8; ++k) {
-      const int skill = pick(0, 4) == 0 ? 255 : pick(0, 90);
-      party.Skill(s, k, static_cast<std::uint8_t>(skill));
-    }
-  }
-  return party.bytes;
+  Random random(static_cast<std::uint32_t>(rng()));
+  RandomPartyShape shape;
+  shape.size = length;
+  if (length == 0) shape.size = random.Below(4) == 0 ? lay::kLayoutSize : 2048 + random.Below(65);
+  shape.end = {100, 0, 9};
+  shape.character = {90, 0, 31, 32, 254};
+  shape.classIndex = {100, 0, 8};
+  shape.attribute = {100, 0, 7};
+  shape.level = {100, 0, 120};
+  shape.movement = {100, 0, 12};
+  shape.jump = {100, 0, 12};
+  shape.skills = {4, 0, 0, 1, 0, 90};
+  shape.pastEnd = false;
+  shape.stage = Odds{100, 0, 28};
+  shape.money = Odds{75, 0, 10000, 10001, 65535};
+  shape.search = Odds{100, 0, 25};
+  return RandomPartyBytes(random, shape);
 }
 
 // Texts in and out of range, without a number, and in full-width digits as
@@ -558,8 +554,6 @@ bool PointOf(HWND list, int row, POINT& at) {
   return at.y > 0 && at.y < client.bottom && RowAt(list, at) == row;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // The report in UTF-8: the boxes' texts are in code page 932.
 std::string Utf8(const std::string& sjis) {
   const int wide = MultiByteToWideChar(932, 0, sjis.c_str(), -1, nullptr, 0);
@@ -693,7 +687,7 @@ class Runner {
         const NumberField field = FieldInView(step.a);
         SetText(window_, kEditIds[static_cast<int>(field)], step.text);
         shadow_->SetText(field, step.text.c_str());
-        return "paste " + Quoted(step.text) + " into " + kFieldNames[static_cast<int>(field)];
+        return "paste " + Quote(step.text) + " into " + kFieldNames[static_cast<int>(field)];
       }
       case Kind::kType:
         return Type(FieldInView(step.a), step.text);
@@ -707,7 +701,7 @@ class Runner {
         const std::string after = GetText(edit);
         if (after != before) shadow_->SetText(field, after.c_str());
         return std::string("Ctrl+Z in ") + kFieldNames[static_cast<int>(field)] + " (" +
-               Quoted(before) + " to " + Quoted(after) + ")";
+               Quote(before) + " to " + Quote(after) + ")";
       }
       case Kind::kSpinKey:
       case Kind::kSpinClick:
@@ -844,8 +838,8 @@ class Runner {
     SendMessageA(edit, EM_SETSEL, 0, -1);
     TypeChars(window_, edit, text);
     if (!taken.empty()) shadow_->SetText(field, taken.c_str());
-    return "type " + Quoted(text) + " into " + kFieldNames[static_cast<int>(field)] +
-           (taken == text ? "" : " (taken: " + Quoted(taken) + ")");
+    return "type " + Quote(text) + " into " + kFieldNames[static_cast<int>(field)] +
+           (taken == text ? "" : " (taken: " + Quote(taken) + ")");
   }
 
   std::string Spin(NumberField field, bool up, bool click) {
@@ -1013,8 +1007,8 @@ class Runner {
     for (int f = 0; f < kNumberFieldCount; ++f) {
       const std::string shown = GetText(window_, kEditIds[f]);
       const char* held = s.Text(static_cast<NumberField>(f));
-      Expect(shown == held, when + kFieldNames[f] + " shows " + Quoted(shown) +
-                                ", the window's session holds " + Quoted(held));
+      Expect(shown == held, when + kFieldNames[f] + " shows " + Quote(shown) +
+                                ", the window's session holds " + Quote(held));
     }
     for (int f = 0; f < kPickFieldCount; ++f) {
       const int shown = ComboSelection(window_, kComboIds[f]);
@@ -1062,8 +1056,8 @@ class Runner {
       for (std::size_t c = 0; c < want.size(); ++c) {
         const std::string shown = ListText(window_, listId, i, static_cast<int>(c));
         Expect(shown == want[c], when + "row " + std::to_string(i) + " of the " + name + " shows " +
-                                     Quoted(shown) + ", the window's session holds " +
-                                     Quoted(want[c]));
+                                     Quote(shown) + ", the window's session holds " +
+                                     Quote(want[c]));
       }
     }
     // The row highlighted, and marked as hot, is the current row.
@@ -1094,8 +1088,8 @@ class Runner {
     for (int f = 0; f < kNumberFieldCount; ++f) {
       const NumberField field = static_cast<NumberField>(f);
       Expect(std::string(w.Text(field)) == s.Text(field),
-             std::string(kFieldNames[f]) + ": the window's session holds " + Quoted(w.Text(field)) +
-                 ", the player's actions give " + Quoted(s.Text(field)));
+             std::string(kFieldNames[f]) + ": the window's session holds " + Quote(w.Text(field)) +
+                 ", the player's actions give " + Quote(s.Text(field)));
     }
     for (int f = 0; f < kPickFieldCount; ++f) {
       const PickField field = static_cast<PickField>(f);
@@ -1112,8 +1106,8 @@ class Runner {
       Expect(std::string(wc.fileNames[i]) == sc.fileNames[i] &&
                  std::string(wc.stageNames[i]) == sc.stageNames[i],
              "save row " + std::to_string(i) + ": the window's session holds " + wc.fileNames[i] +
-                 " " + Quoted(wc.stageNames[i]) + ", the player's actions give " + sc.fileNames[i] +
-                 " " + Quoted(sc.stageNames[i]));
+                 " " + Quote(wc.stageNames[i]) + ", the player's actions give " + sc.fileNames[i] +
+                 " " + Quote(sc.stageNames[i]));
     }
     same(w.rosterRows(), s.rosterRows(), "member rows");
     for (int i = 0; i < kMemberSlotCount; ++i) {
@@ -1180,7 +1174,7 @@ class Runner {
 
   const Session& session_;
   SaveFolder& folder_;
-  MemoryFolder shadowFolder_;
+  HeldInMemory shadowFolder_;
   ShadowPrompter prompter_;
   CSaveEditorDlg* dlg_ = nullptr;
   EditorSession* shadow_ = nullptr;
@@ -1198,46 +1192,33 @@ Failure RunSession(const Session& session) {
   if (session.onDisk) {
     folder = std::make_unique<DiskFolder>();
   } else {
-    folder = std::make_unique<MemoryFolder>();
+    folder = std::make_unique<HeldInMemory>();
   }
   return Runner(session, *folder).Run();
 }
 
-// Drops steps while the session still fails, largest chunks first.
-Session Shrink(Session session, int budget) {
-  std::size_t chunk = session.steps.size() / 2;
-  while (chunk >= 1 && budget > 0) {
-    bool removed = false;
-    for (std::size_t at = 0; at + chunk <= session.steps.size() && budget > 0;) {
-      Session smaller = session;
-      smaller.steps.erase(smaller.steps.begin() + static_cast<std::ptrdiff_t>(at),
-                          smaller.steps.begin() + static_cast<std::ptrdiff_t>(at + chunk));
-      --budget;
-      if (RunSession(smaller).failed()) {
-        session = smaller;
-        removed = true;
-      } else {
-        at += chunk;
-      }
-    }
-    if (!removed) chunk /= 2;
-  }
-  return session;
-}
-
 TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
-  const int sessions = static_cast<int>(EnvNumber("YRRN_MODEL_SESSIONS", 40));
-  const int steps = static_cast<int>(EnvNumber("YRRN_MODEL_STEPS", 60));
-  const unsigned first = static_cast<unsigned>(EnvNumber("YRRN_MODEL_SEED", 1));
+  const RandomSessions run("YRRN_MODEL", 40, 60);
+  const int sessions = static_cast<int>(run.sessions());
+  const int steps = static_cast<int>(run.steps());
+  const unsigned first = static_cast<unsigned>(run.firstSeed());
   const auto start = std::chrono::steady_clock::now();
   int faults = 0;
   for (int i = 0; i < sessions; ++i) {
     // One session in four on real files through the real file and search.
-    const Session session = MakeSession(first + static_cast<unsigned>(i), i % 4 == 3, steps);
+    const Session session = MakeSession(run.Seed(static_cast<unsigned long>(i)), i % 4 == 3, steps);
     for (const Step& s : session.steps) faults += s.kind >= Kind::kHold ? 1 : 0;
     const Failure failure = RunSession(session);
     if (!failure.failed()) continue;
-    const Session shrunk = Shrink(session, 120);
+    const auto fails = [&session](const std::vector<Step>& fewer) {
+      Session smaller = session;
+      smaller.steps = fewer;
+      const Failure again = RunSession(smaller);
+      if (!again.failed()) return std::optional<std::size_t>();
+      return std::optional<std::size_t>(again.step < 0 ? 0 : static_cast<std::size_t>(again.step));
+    };
+    Session shrunk = session;
+    shrunk.steps = Shrink(session.steps, fails, 120);
     const Failure again = RunSession(shrunk);
     std::ostringstream out;
     out << "seed " << session.seed << (session.onDisk ? " (real files)" : " (in memory)")
@@ -1247,7 +1228,9 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
     for (const auto& entry : shrunk.initial) out << ' ' << entry.first;
     // A failure the shortened run does not repeat shows the steps that made it.
     const Failure& shown = again.failed() ? again : failure;
-    for (std::size_t s = 0; s < shown.log.size(); ++s) out << "\n  " << s << ": " << shown.log[s];
+    out << '\n'
+        << PrintSteps(shown.log, [](const std::string& line) { return line; })
+        << run.Replay(session.seed);
     ADD_FAILURE() << Utf8(out.str());
     return;
   }
