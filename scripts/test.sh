@@ -69,6 +69,10 @@ count() {
   done
 }
 
+# The release workflows run before the Windows ones: their tests of the
+# packaged programs must find the package, and fail rather than skip.
+export YRRN_REQUIRE_PACKAGE=1
+
 "$scripts/setup.sh" || { echo "FAILED: the machine set-up"; echo "0 passed, 1 failed"; exit 1; }
 phase_done "machine set-up"
 
