@@ -28,18 +28,25 @@ if(NOT YRRN_PACKAGE_DIR)
   set(YRRN_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 endif()
 
+# The players' guides as Notepad of every Windows version shows them: UTF-8
+# with a byte order mark (the source must have one) and CRLF line ends,
+# which older Notepad needs. @ONLY: the text holds no @name@, and ${...}
+# stays as written.
 set(guides)
 foreach(language ja en)
+  set(source ${PROJECT_SOURCE_DIR}/docs/guide-${language}.txt)
+  file(READ ${source} bom LIMIT 3 HEX)
+  if(NOT bom STREQUAL "efbbbf")
+    message(FATAL_ERROR "${source} must begin with a UTF-8 byte order mark")
+  endif()
+  execute_process(COMMAND iconv -f UTF-8 -t UTF-8 ${source} OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${source} is not UTF-8")
+  endif()
   set(guide ${CMAKE_BINARY_DIR}/guides/guide-${language}.txt)
-  add_custom_command(OUTPUT ${guide}
-                     COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/guide-${language}.txt
-                             -DOUT=${guide} -P ${PROJECT_SOURCE_DIR}/cmake/notepad_text.cmake
-                     DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide-${language}.txt
-                             ${PROJECT_SOURCE_DIR}/cmake/notepad_text.cmake
-                     COMMENT "guide-${language}.txt with CRLF line ends")
+  configure_file(${source} ${guide} @ONLY NEWLINE_STYLE CRLF)
   list(APPEND guides ${guide})
 endforeach()
-add_custom_target(guides ALL DEPENDS ${guides})
 install(FILES ${guides} DESTINATION . COMPONENT guides)
 
 set(package_name Yrrn-${PROJECT_VERSION})

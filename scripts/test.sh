@@ -6,7 +6,8 @@
 # checks (workflow release), and the 64-bit and 32-bit Windows builds with
 # their tests under Wine (the tests of the packaged programs among them). Prints the time of each phase and ends with the
 # line "N passed, N failed" (", N skipped" where tests were built but
-# cannot run here), counted from the JUnit files that ctest writes, plus one
+# cannot run here, or skipped themselves, as the notes above it name them;
+# natively each GoogleTest case counts as a test), counted from the JUnit files that ctest writes, plus one
 # failure for each configure or build that failed. Exit status 1 if N failed
 # > 0.
 set -uo pipefail
@@ -40,9 +41,17 @@ trap 'exit 143' TERM
 
 # count <workflow> <junit file>: the results ctest wrote. A test that did not
 # run because its fixture failed ("notrun") is a failure; one disabled
-# because it cannot run here is skipped.
+# because it cannot run here is skipped, and so is one that skipped itself
+# (a case's GTEST_SKIP, natively a test of its own; ctest writes it as
+# "notrun" with a <skipped message="SKIP_...">).
 count() {
-  local status n
+  local status n skips names
+  skips=$(grep -c '<skipped message="SKIP_' "$2")
+  if [ "$skips" != 0 ]; then
+    skipped=$((skipped + skips))
+    names=$(awk -F'"' '/<testcase /{name=$2} /<skipped message="SKIP_/{printf " %s", name}' "$2")
+    notes+=("$skips tests in build/$1 skipped themselves (ctest --preset $1 -V -R says why):$names")
+  fi
   for status in run fail notrun disabled; do
     n=$(grep -c "<testcase [^>]*status=\"$status\"" "$2")
     case $status in
@@ -52,12 +61,17 @@ count() {
         [ "$n" = 0 ] || notes+=("$n tests in build/$1 built, not run: its Wine loader does not run here")
         ;;
       *)
+        [ "$status" = notrun ] && n=$((n - skips))
         failed=$((failed + n))
         [ "$n" = 0 ] || problems+=("$n tests in build/$1: $status")
         ;;
     esac
   done
 }
+
+# The release workflows run before the Windows ones: their tests of the
+# packaged programs must find the package, and fail rather than skip.
+export YRRN_REQUIRE_PACKAGE=1
 
 "$scripts/setup.sh" || { echo "FAILED: the machine set-up"; echo "0 passed, 1 failed"; exit 1; }
 phase_done "machine set-up"
