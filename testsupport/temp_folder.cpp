@@ -52,6 +52,11 @@ void RemoveTree(const std::wstring& path) {
 }
 void RemoveTree(const std::string& path) { RemoveTree(Wide(path)); }
 
+void RemoveEntry(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  if (!DeleteFileW(wide.c_str())) RemoveDirectoryW(wide.c_str());
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -108,6 +113,11 @@ void RemoveTree(const std::string& path) {
   fs::remove_all(path, ignored);
 }
 
+void RemoveEntry(const std::string& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
 std::string CurrentDirectory() { return fs::current_path().string(); }
 bool ChangeDirectory(const std::string& path) {
   std::error_code error;
@@ -156,6 +166,10 @@ void TempFolder::WriteFile(const std::string& relative, const std::string& bytes
   if (!WriteWholeFile(path_ + kSeparator + relative, bytes)) {
     throw std::runtime_error("cannot write " + relative);
   }
+}
+
+void TempFolder::Remove(const std::string& relative) const {
+  RemoveEntry(path_ + kSeparator + relative);
 }
 
 std::string TempFolder::ReadFile(const std::string& relative) const {

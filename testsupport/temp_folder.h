@@ -20,6 +20,9 @@ class TempFolder {
   // relative may hold separators.
   std::string MakeFolder(const std::string& relative) const;
   void WriteFile(const std::string& relative, const std::string& bytes) const;
+  // Takes away the file or empty folder there, so that another entry can
+  // take its place; nothing when there is none.
+  void Remove(const std::string& relative) const;
   // The file's bytes; empty when it cannot be read.
   std::string ReadFile(const std::string& relative) const;
 

@@ -294,12 +294,9 @@ class OnDisk final : public Folder {
   }
   void PutFolder(const std::string& name) override {
     Remove(name);
-    fs::create_directory(name);
+    folder_.MakeFolder(name);
   }
-  void Remove(const std::string& name) override {
-    std::error_code ignored;
-    fs::remove(name, ignored);
-  }
+  void Remove(const std::string& name) override { folder_.Remove(name); }
 
   bool SetLock(const std::string& name, Lock from, Lock to) override {
     if (from == Lock::kInUse) {

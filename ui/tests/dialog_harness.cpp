@@ -51,10 +51,10 @@ std::vector<std::uint8_t> GameFolder::ReadSave(const std::string& name) const {
 }
 
 void GameFolder::MakeSaveFolder(const std::string& name) const {
-  CreateDirectoryA(SavePath(name).c_str(), nullptr);
+  folder_.MakeFolder("save\\" + name);
 }
 
-void GameFolder::RemoveSave(const std::string& name) const { DeleteFileA(SavePath(name).c_str()); }
+void GameFolder::RemoveSave(const std::string& name) const { folder_.Remove("save\\" + name); }
 
 // --- boxes -----------------------------------------------------------------
 

@@ -29,6 +29,7 @@ class GameFolder {
   void WriteSave(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> ReadSave(const std::string& name) const;
   void MakeSaveFolder(const std::string& name) const;
+  // The file or empty folder of that name.
   void RemoveSave(const std::string& name) const;
 
  private:

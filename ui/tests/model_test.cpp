@@ -173,17 +173,13 @@ class DiskFolder final : public SaveFolder {
   }
   void Put(const std::string& name, const Node& node) override {
     Remove(name);
-    const std::string path = game_.SavePath(name);
     if (node.folder) {
-      CreateDirectoryA(path.c_str(), nullptr);
+      game_.MakeSaveFolder(name);
     } else {
       game_.WriteSave(name, node.bytes);
     }
   }
-  void Remove(const std::string& name) override {
-    const std::string path = game_.SavePath(name);
-    if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
-  }
+  void Remove(const std::string& name) override { game_.RemoveSave(name); }
   void Hold(const std::string& name) override {
     HANDLE h = CreateFileA(game_.SavePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
