@@ -70,7 +70,7 @@ const char* EditorSession::FileName(int index) const {
 
 void EditorSession::ChooseSave(int row) {
   if (row < 0 || row >= catalogue_.count) return;
-  Load(row, 0, true);
+  Load(row, 0);
   Flush();
 }
 
@@ -216,10 +216,7 @@ bool EditorSession::WriteExtendedAllowed(const char* name, int pos) {
     return false;
   }
   if (outcome == Outcome::kTooShort || now != shown_) {
-    Message message;
-    message.id = MessageId::kChangedSinceShown;
-    CopyRow(message.file, name);
-    Hold(message);
+    Hold(MessageId::kChangedSinceShown, name);
     return false;
   }
   return true;
@@ -284,20 +281,16 @@ Message EditorSession::UndoQuestion(const WriteRecord& record) const {
 // An undo that cannot go ahead: the record is forgotten only when nothing of
 // it can ever be taken back.
 void EditorSession::UndoFailed(const char* file, Outcome outcome) {
-  Message message;
-  CopyRow(message.file, file);
   switch (outcome) {
     case Outcome::kChanged:
       // What the game or another program wrote since stays; so do older
       // writes of this file, which lie beneath it.
-      message.id = MessageId::kChangedSinceWritten;
-      Hold(message);
+      Hold(MessageId::kChangedSinceWritten, file);
       history_.DropNewestFile();
       break;
     case Outcome::kMissing:
       // Not in its folder, or a folder in its place.
-      message.id = MessageId::kUndoFileMissing;
-      Hold(message);
+      Hold(MessageId::kUndoFileMissing, file);
       history_.DropNewest();
       break;
     default:
@@ -310,9 +303,9 @@ void EditorSession::UndoFailed(const char* file, Outcome outcome) {
 // --- loads --------------------------------------------------------------------
 
 // Reads every panel of entry index, and member (none when below 0 or past
-// the roster). A read that fails reports once, if report, and ends the
-// reads: then no target is current.
-bool EditorSession::Load(int index, int member, bool report) {
+// the roster). A read that fails reports once and ends the reads: then no
+// target is current.
+void EditorSession::Load(int index, int member) {
   const char* name = FileName(index);
   Fingerprint taken;
   // Taken first: whatever changes the file after it, the next write sees.
@@ -331,8 +324,8 @@ bool EditorSession::Load(int index, int member, bool report) {
   if (!Succeeded(outcome)) {
     // The targets go before the player hears of it.
     DropTargets();
-    if (report) Report(MessageId::kCannotRead, name, outcome);
-    return false;
+    Report(MessageId::kCannotRead, name, outcome);
+    return;
   }
   shown_ = taken;
   currentSave_ = index;
@@ -345,13 +338,12 @@ bool EditorSession::Load(int index, int member, bool report) {
     // A save without that member shows none: no slot's bytes pass for one.
     DropMember();
   }
-  return true;
 }
 
 // After a basic write: the current save read again, its member too.
 void EditorSession::Reload() {
   if (currentSave_ < 0) return;
-  Load(currentSave_, currentMember_, true);
+  Load(currentSave_, currentMember_);
 }
 
 // After an extended write or an undo: the folder listed again, and every
@@ -365,7 +357,7 @@ void EditorSession::Refresh(const char* followed, int member) {
   DropTargets();
   for (int i = 0; i < catalogue_.count; ++i) {
     if (std::strcmp(catalogue_.fileNames[i], name) == 0) {
-      Load(i, member, true);
+      Load(i, member);
       return;
     }
   }
@@ -456,29 +448,18 @@ void EditorSession::RememberWrite(Outcome written) {
 // What the player hears of a write: nothing when it went in whole.
 void EditorSession::ReportWrite(const char* file, Outcome written) {
   if (Succeeded(written)) return;
-  Message message;
-  CopyRow(message.file, file);
   if (recorder_.changed()) {
-    message.id = MessageId::kChangedSinceShown;
+    Hold(MessageId::kChangedSinceShown, file);
   } else if (recorder_.moved()) {
-    message.id = MessageId::kWrittenInPart;
-  } else if (IsFileFailure(written)) {
-    message.id = Failure(MessageId::kCannotWrite, written);
+    Hold(MessageId::kWrittenInPart, file);
   } else {
-    return;
+    Report(MessageId::kCannotWrite, file, written);
   }
-  Hold(message);
 }
 
-// A failure of the file gets its message; anything else none. Returns
-// whether a message was held.
-bool EditorSession::Report(MessageId plain, const char* file, Outcome outcome) {
-  if (!IsFileFailure(outcome)) return false;
-  Message message;
-  CopyRow(message.file, file);
-  message.id = Failure(plain, outcome);
-  Hold(message);
-  return true;
+// A failure of the file gets its message; anything else none.
+void EditorSession::Report(MessageId plain, const char* file, Outcome outcome) {
+  if (IsFileFailure(outcome)) Hold(Failure(plain, outcome), file);
 }
 
 // An event tells one message, its first, once it has ended.
@@ -486,6 +467,13 @@ void EditorSession::Hold(const Message& message) {
   if (holding_) return;
   held_ = message;
   holding_ = true;
+}
+
+void EditorSession::Hold(MessageId id, const char* file) {
+  Message message;
+  message.id = id;
+  CopyRow(message.file, file);
+  Hold(message);
 }
 
 void EditorSession::Flush() {

@@ -141,7 +141,7 @@ class EditorSession {
   const WriteHistory& history() const { return history_; }
 
  private:
-  bool Load(int index, int member, bool report);
+  void Load(int index, int member);
   void Reload();
   void Refresh(const char* name, int member);
   void DropTargets();
@@ -155,8 +155,9 @@ class EditorSession {
   void UndoFailed(const char* file, Outcome outcome);
   void RememberWrite(Outcome written);
   void ReportWrite(const char* file, Outcome written);
-  bool Report(MessageId plain, const char* file, Outcome outcome);
+  void Report(MessageId plain, const char* file, Outcome outcome);
   void Hold(const Message& message);
+  void Hold(MessageId id, const char* file);
   void Flush();
   std::int32_t Held(NumberField field) const;
   const char* FileName(int index) const;
