@@ -137,6 +137,8 @@ void CSaveEditorDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CSaveEditorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
+  // The template has no minimise box and keeps its bytes; the window gets it.
+  ModifyStyle(0, WS_MINIMIZEBOX);
   AddAboutItem();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -180,6 +182,8 @@ void CSaveEditorDlg::AddAboutItem() {
   menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, text);
   // Greyed until a write is remembered.
   menu->AppendMenu(MF_STRING | MF_GRAYED, IDM_UNDO, kUndoItem);
+  // The menu was made for the template's style, without the minimise box.
+  menu->EnableMenuItem(SC_MINIMIZE, MF_BYCOMMAND | MF_ENABLED);
 }
 
 // The save list before the window shows; the member list, out of sight,
