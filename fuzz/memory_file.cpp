@@ -154,6 +154,7 @@ void ListedNames::ForEachMatch(const char* pattern, Visitor& visitor) {
   visited_ = 0;
   for (std::size_t i = first_; i < names_.size(); ++i) {
     ++visited_;
-    if (!visitor.Visit(names_[i].c_str())) break;
+    // No stamp: every listing reads each file.
+    if (!visitor.Visit(names_[i].c_str(), EntryStamp())) break;
   }
 }

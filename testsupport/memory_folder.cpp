@@ -11,12 +11,14 @@ void MemoryFolder::PutFile(const std::string& name, Bytes bytes) {
   Node& node = nodes_[name];
   node = Node();
   node.bytes = std::move(bytes);
+  node.lastWrite = ++clock_;
 }
 
 void MemoryFolder::PutFolder(const std::string& name) {
   Node& node = nodes_[name];
   node = Node();
   node.folder = true;
+  node.lastWrite = ++clock_;
 }
 
 void MemoryFolder::Remove(const std::string& name) { nodes_.erase(name); }
@@ -170,6 +172,8 @@ bool MemoryFolder::Write(const void* buffer, std::size_t size) {
     if (end > bytes->size()) bytes->resize(end, 0);
     std::memcpy(bytes->data() + position_, buffer, count);
     position_ += static_cast<std::int64_t>(count);
+    const auto node = nodes_.find(openName_);
+    if (node != nodes_.end()) node->second.lastWrite = ++clock_;
   }
   return complete;
 }
@@ -183,7 +187,15 @@ void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
   // The catalogue reads each file while the search is open.
   listing_ = true;
   for (const std::string& name : names) {
-    if (!visitor.Visit(name.c_str())) break;
+    // A name removed while the search is open is still found, as a real
+    // search may; what it held is no longer known.
+    EntryStamp stamp;
+    const auto node = nodes_.find(name);
+    if (node != nodes_.end()) {
+      stamp.size = node->second.folder ? 0 : static_cast<std::int64_t>(node->second.bytes.size());
+      stamp.lastWrite = node->second.lastWrite;
+    }
+    if (!visitor.Visit(name.c_str(), stamp)) break;
   }
   listing_ = false;
 }

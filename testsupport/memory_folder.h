@@ -74,7 +74,8 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
 
-  // The names that match pattern as the Windows search does ('?' is one
+  // The names that match pattern as the Windows search does, each with its
+  // size and the tick of its last change ('?' is one
   // character, a Shift-JIS pair too; case ignored: search_pattern.h), in the
   // order of the POSIX lister: case folded first, then byte by byte.
   void ForEachMatch(const char* pattern, Visitor& visitor) override;
@@ -84,12 +85,14 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
     bool folder = false;
     Bytes bytes;
     Lock lock = Lock::kNone;
+    std::uint64_t lastWrite = 0;  // the folder's clock at its last change
   };
 
   Bytes* OpenBytes();
   void Fire();
 
   std::map<std::string, Node> nodes_;
+  std::uint64_t clock_ = 0;  // one tick per change of any file
   bool open_ = false;
   std::string openName_;
   OpenMode mode_ = OpenMode::kRead;

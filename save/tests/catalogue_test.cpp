@@ -24,9 +24,9 @@ class CountingLister final : public DirectoryLister {
   void ForEachMatch(const char* pattern, Visitor& visitor) override {
     struct Counting final : Visitor {
       Counting(Visitor& v, int& n) : inner(v), count(n) {}
-      bool Visit(const char* name) override {
+      bool Visit(const char* name, const EntryStamp& stamp) override {
         ++count;
-        return inner.Visit(name);
+        return inner.Visit(name, stamp);
       }
       Visitor& inner;
       int& count;

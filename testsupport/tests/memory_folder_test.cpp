@@ -16,7 +16,7 @@ namespace {
 
 class Names final : public DirectoryLister::Visitor {
  public:
-  bool Visit(const char* name) override {
+  bool Visit(const char* name, const EntryStamp&) override {
     names.push_back(name);
     return true;
   }
@@ -28,7 +28,7 @@ class Names final : public DirectoryLister::Visitor {
 class Reader final : public DirectoryLister::Visitor {
  public:
   explicit Reader(FileAccess& file) : file_(file) {}
-  bool Visit(const char* name) override {
+  bool Visit(const char* name, const EntryStamp&) override {
     std::uint8_t byte = 0;
     if (file_.Open(name, OpenMode::kRead) == OpenStatus::kOk) {
       file_.Read(&byte, 1);

@@ -139,7 +139,7 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     for (const std::string& name : names) {
-      if (!visitor.Visit(name.c_str())) return;
+      if (!visitor.Visit(name.c_str(), matches.stamps[name])) return;
     }
   }
 
@@ -152,11 +152,13 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
  private:
   class Names final : public Visitor {
    public:
-    bool Visit(const char* name) override {
+    bool Visit(const char* name, const EntryStamp& stamp) override {
       names.push_back(name);
+      stamps[name] = stamp;
       return true;
     }
     std::vector<std::string> names;
+    std::map<std::string, EntryStamp> stamps;
   };
 
   MemoryFolder folder_;
