@@ -105,7 +105,7 @@ class MemoryFile final : public ForwardingFile {
   MemoryFolder& folder_;
   FaultScript faults_;
   bool writable_;
-  std::int64_t position_ = 0;
+  std::int64_t position_ = 0;  // the folder's, followed for the log of writes
   int opens_ = 0;
   int writes_ = 0;
   std::vector<Session> sessions_;
