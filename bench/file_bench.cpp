@@ -97,7 +97,7 @@ class PartyFolder {
 
 class CountingVisitor final : public DirectoryLister::Visitor {
  public:
-  bool Visit(const char*) override {
+  bool Visit(const char*, const EntryStamp&) override {
     ++count;
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "save/decimal.h"
 #include "save/party_io.h"
@@ -53,7 +54,7 @@ bool IsFileFailure(Outcome outcome) {
 }  // namespace
 
 EditorSession::EditorSession(FileAccess& file, DirectoryLister& directory, Prompter& prompter)
-    : file_(file), directory_(directory), prompter_(prompter), recorder_(file) {}
+    : file_(file), directory_(directory), prompter_(prompter), recorder_(file), shared_(file) {}
 
 void EditorSession::Start() { Rebuild(); }
 
@@ -81,6 +82,12 @@ void EditorSession::ChooseMember(int row) {
     prompter_.Tell(message);
     return;
   }
+  // After a read of the folder's changes failed, the file is read whole
+  // again, unless that would throw away what the player typed.
+  if (stale_ && row >= 0 && row < roster_.count && !BasicChanged()) {
+    Load(currentSave_, row);
+    return Flush();
+  }
   if (row < 0 || row >= roster_.count) {
     if (currentMember_ < 0) {
       Message message;
@@ -101,6 +108,7 @@ void EditorSession::ChooseMember(int row) {
   currentMember_ = row;
   ++memberListVersion_;
   ShowMember(row);
+  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 void EditorSession::SetText(NumberField field, const char* text) {
@@ -300,6 +308,87 @@ void EditorSession::UndoFailed(const char* file, Outcome outcome) {
   }
 }
 
+bool EditorSession::Close() {
+  if (!HasUnwrittenChanges()) return true;
+  Message question;
+  question.id = MessageId::kCloseQuestion;
+  return prompter_.Ask(question);
+}
+
+// --- the folder's changes --------------------------------------------------------
+
+bool EditorSession::FolderChanged() {
+  VocabularyRow current = {};
+  const bool hadSave = currentSave_ >= 0;
+  if (hadSave) CopyRow(current, FileName(currentSave_));
+  bool retry = false;
+  if (RefreshCatalogue(shared_, directory_, catalogue_, retry)) ++saveListVersion_;
+  if (!hadSave) return retry;
+  // The current save is followed by its name: rows may have come or gone.
+  currentSave_ = -1;
+  for (int i = 0; i < catalogue_.count; ++i) {
+    if (std::strcmp(catalogue_.fileNames[i], current) == 0) currentSave_ = i;
+  }
+  // Gone: nothing is left to write typed changes to.
+  if (currentSave_ < 0) {
+    DropTargets();
+    return retry;
+  }
+  Fingerprint now;
+  const Outcome outcome = ReadFingerprint(shared_, current, now);
+  if (outcome == Outcome::kMissing) {
+    DropTargets();
+    return retry;
+  }
+  if (!Succeeded(outcome)) {
+    stale_ = !HasUnwrittenChanges();
+    return retry || outcome == Outcome::kInUse;
+  }
+  // Yrrn's own writes read back as shown.
+  if (now == shown_) {
+    stale_ = false;
+    return retry;
+  }
+  // What the player typed stays, and so does the fingerprint: the next
+  // write is refused, and then the file is shown.
+  if (HasUnwrittenChanges()) return retry;
+  const Outcome reread = ReadAgain(currentSave_, now);
+  if (!Succeeded(reread)) {
+    stale_ = true;
+    return retry || reread == Outcome::kInUse || reread == Outcome::kChanged;
+  }
+  return retry;
+}
+
+// Reads every panel of the current save again, its member by its slot,
+// quietly and shared. On a failure the panels stay as they were.
+Outcome EditorSession::ReadAgain(int index, const Fingerprint& taken) {
+  const std::unique_ptr<Roster> roster(new Roster(roster_));
+  const BasicData basic = basic_;
+  VocabularyRow stageName;
+  CopyRow(stageName, catalogue_.stageNames[index]);
+  const std::uint8_t stage = catalogue_.currentStage;
+  const unsigned saveList = saveListVersion_;
+  const unsigned memberList = memberListVersion_;
+
+  Outcome outcome = ReadPanels(shared_, index, currentMember_);
+  // The game may have written while the panels were read.
+  Fingerprint after;
+  if (Succeeded(outcome)) outcome = ReadFingerprint(shared_, FileName(index), after);
+  if (Succeeded(outcome) && after != taken) outcome = Outcome::kChanged;
+  if (!Succeeded(outcome)) {
+    roster_ = *roster;
+    basic_ = basic;
+    CopyRow(catalogue_.stageNames[index], stageName);
+    catalogue_.currentStage = stage;
+    saveListVersion_ = saveList;
+    memberListVersion_ = memberList;
+    return outcome;
+  }
+  ShowRead(index, currentMember_, taken);
+  return Outcome::kDone;
+}
+
 // --- loads --------------------------------------------------------------------
 
 // Reads every panel of entry index, and member (none when below 0 or past
@@ -310,34 +399,50 @@ void EditorSession::Load(int index, int member) {
   Fingerprint taken;
   // Taken first: whatever changes the file after it, the next write sees.
   Outcome outcome = ReadFingerprint(file_, name, taken);
-  if (Succeeded(outcome)) outcome = ::ReadBasicData(file_, name, basic_);
-  if (Succeeded(outcome)) {
-    outcome = ::ReadRoster(file_, name, roster_);
-    ++memberListVersion_;
-  }
-  if (Succeeded(outcome)) {
-    outcome = ::ReadStage(file_, catalogue_, index);
-    ++saveListVersion_;
-  }
-  const bool hasMember = member >= 0 && member < roster_.count;
-  if (Succeeded(outcome) && hasMember) outcome = ::ReadMember(file_, name, member, roster_);
+  if (Succeeded(outcome)) outcome = ReadPanels(file_, index, member);
   if (!Succeeded(outcome)) {
     // The targets go before the player hears of it.
     DropTargets();
     Report(MessageId::kCannotRead, name, outcome);
     return;
   }
+  ShowRead(index, member, taken);
+}
+
+// The reads of a load, into what the panels are shown from.
+Outcome EditorSession::ReadPanels(FileAccess& file, int index, int member) {
+  const char* name = FileName(index);
+  Outcome outcome = ::ReadBasicData(file, name, basic_);
+  if (Succeeded(outcome)) {
+    outcome = ::ReadRoster(file, name, roster_);
+    ++memberListVersion_;
+  }
+  if (Succeeded(outcome)) {
+    outcome = ::ReadStage(file, catalogue_, index);
+    ++saveListVersion_;
+  }
+  const bool hasMember = member >= 0 && member < roster_.count;
+  if (Succeeded(outcome) && hasMember) outcome = ::ReadMember(file, name, member, roster_);
+  return outcome;
+}
+
+// Every panel shows what its reads found.
+void EditorSession::ShowRead(int index, int member, const Fingerprint& taken) {
   shown_ = taken;
+  stale_ = false;
   currentSave_ = index;
   ShowBasic();
   Pick(PickField::kStage, StageRowForValue(catalogue_.currentStage));
-  if (hasMember) {
+  shownPicks_[static_cast<int>(PickField::kStage)] = Picked(PickField::kStage);
+  MarkShown(NumberField::kSearch, NumberField::kLevel);
+  if (member >= 0 && member < roster_.count) {
     currentMember_ = member;
     ShowMember(member);
   } else {
     // A save without that member shows none: no slot's bytes pass for one.
     DropMember();
   }
+  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 // After a basic write: the current save read again, its member too.
@@ -367,10 +472,13 @@ void EditorSession::Refresh(const char* followed, int member) {
 // No save is current: no panel shows a number, a row or a member.
 void EditorSession::DropTargets() {
   currentSave_ = -1;
+  stale_ = false;
   SetText(NumberField::kSearch, "");
   SetText(NumberField::kMoney, "");
   SetText(NumberField::kLevel, "");
   Pick(PickField::kStage, -1);
+  shownPicks_[static_cast<int>(PickField::kStage)] = -1;
+  MarkShown(NumberField::kSearch, NumberField::kLevel);
   if (roster_.count != 0) {
     roster_.count = 0;
     ++memberListVersion_;
@@ -381,6 +489,47 @@ void EditorSession::DropTargets() {
 void EditorSession::DropMember() {
   currentMember_ = -1;
   ClearMember();
+  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
+}
+
+// What the fields of one panel show now is what was read: its numbers, and
+// for the member panel its rows.
+void EditorSession::MarkShown(NumberField first, NumberField last) {
+  for (int f = Index(first); f <= Index(last); ++f) {
+    shownHasNumber_[f] = ParseDecimal(texts_[f], shownNumbers_[f]);
+  }
+  if (first != NumberField::kMemberLevel) return;
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    if (f != static_cast<int>(PickField::kStage)) shownPicks_[f] = picks_[f];
+  }
+}
+
+bool EditorSession::Changed(NumberField field) const {
+  std::int32_t value = 0;
+  const bool has = ParseDecimal(Text(field), value);
+  const int f = Index(field);
+  return has != shownHasNumber_[f] || (has && value != shownNumbers_[f]);
+}
+
+// The stage is read with the save, so it counts with the basic panel.
+bool EditorSession::BasicChanged() const {
+  if (currentSave_ < 0) return false;
+  return Changed(NumberField::kSearch) || Changed(NumberField::kMoney) ||
+         Changed(NumberField::kLevel) ||
+         picks_[static_cast<int>(PickField::kStage)] !=
+             shownPicks_[static_cast<int>(PickField::kStage)];
+}
+
+bool EditorSession::MemberChanged() const {
+  if (currentMember_ < 0) return false;
+  if (Changed(NumberField::kMemberLevel) || Changed(NumberField::kMovement) ||
+      Changed(NumberField::kJump)) {
+    return true;
+  }
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    if (f != static_cast<int>(PickField::kStage) && picks_[f] != shownPicks_[f]) return true;
+  }
+  return false;
 }
 
 // --- what the panels show ------------------------------------------------------

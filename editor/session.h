@@ -71,6 +71,7 @@ enum class MessageId {
   kUndoBasicQuestion,        // file; numbers: search, money, level that come back
   kUndoMemberQuestion,       // file; numbers[0]: member number (from 1); name
   kUndoMemberStageQuestion,  // the same, and stage: the stage that comes back
+  kCloseQuestion,            // closing with fields changed and not written
 };
 
 struct Message {
@@ -118,6 +119,17 @@ class EditorSession {
   void WriteExtended();
   // Takes back the newest remembered write, once the player says Yes.
   void Undo();
+  // The save folder changed under the editor: the game saved, made or
+  // deleted a save. Lists the folder again and reads again what changed;
+  // tells nothing and never writes. A current save saved over is shown anew
+  // unless a panel holds changes, which stay, with what the next write is
+  // checked against; a current save that is gone ends its target. True when
+  // a file it had to read was held by another program or changed while it
+  // was read: then it should be called again a little later.
+  bool FolderChanged();
+  // The player asks to close: true when the window may close. With changes
+  // not written the player is asked first.
+  bool Close();
 
   // --- what is shown ------------------------------------------------------
   const SaveCatalogue& catalogue() const { return catalogue_; }
@@ -132,6 +144,9 @@ class EditorSession {
   // Off while member 0 is current: its character is the party's leader.
   bool characterEnabled() const { return currentMember_ != 0; }
   bool canUndo() const { return !history_.Empty(); }
+  // True while a panel with a target holds a field whose number or row is
+  // not what it showed when it was read: the player's, not written yet.
+  bool HasUnwrittenChanges() const { return BasicChanged() || MemberChanged(); }
   // Change whenever the save list's rows or the member list's rows change.
   unsigned saveListVersion() const { return saveListVersion_; }
   unsigned memberListVersion() const { return memberListVersion_; }
@@ -141,7 +156,23 @@ class EditorSession {
   const WriteHistory& history() const { return history_; }
 
  private:
+  // Reads for the folder's changes: shared, so that the game can still save.
+  class SharedReads final : public ForwardingFile {
+   public:
+    using ForwardingFile::ForwardingFile;
+    OpenStatus Open(const char* name, OpenMode mode) override {
+      return mode == OpenMode::kWrite ? OpenStatus::kAccessDenied : inner_.OpenShared(name);
+    }
+  };
+
   void Load(int index, int member);
+  Outcome ReadPanels(FileAccess& file, int index, int member);
+  void ShowRead(int index, int member, const Fingerprint& taken);
+  Outcome ReadAgain(int index, const Fingerprint& taken);
+  bool BasicChanged() const;
+  bool MemberChanged() const;
+  bool Changed(NumberField field) const;
+  void MarkShown(NumberField first, NumberField last);
   void Reload();
   void Refresh(const char* name, int member);
   void DropTargets();
@@ -167,6 +198,7 @@ class EditorSession {
   DirectoryLister& directory_;
   Prompter& prompter_;
   RecordingFile recorder_;
+  SharedReads shared_;
 
   SaveCatalogue catalogue_;
   BasicData basic_;
@@ -174,6 +206,13 @@ class EditorSession {
   Fingerprint shown_;  // the current save as its panels were read
   char texts_[kNumberFieldCount][kNumberTextSize] = {};
   int picks_[kPickFieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // What each field showed when it was last read: a number, or none.
+  std::int32_t shownNumbers_[kNumberFieldCount] = {};
+  bool shownHasNumber_[kNumberFieldCount] = {};
+  int shownPicks_[kPickFieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // A read of the folder's changes failed: the panels may show a past state
+  // until the player's next read.
+  bool stale_ = false;
   int currentSave_ = -1;
   int currentMember_ = -1;
   bool extended_ = false;

@@ -1,5 +1,8 @@
 #include "save/catalogue.h"
 
+#include <cstring>
+#include <memory>
+
 #include "save/party_io.h"
 #include "save/stage.h"
 
@@ -7,29 +10,75 @@ namespace {
 
 class CatalogueBuilder final : public DirectoryLister::Visitor {
  public:
-  CatalogueBuilder(FileAccess& file, SaveCatalogue& catalogue)
-      : file_(file), catalogue_(catalogue) {}
+  // before: the last listing, whose unchanged entries are not read again;
+  // null to read every file.
+  CatalogueBuilder(FileAccess& file, SaveCatalogue& catalogue, const SaveCatalogue* before)
+      : file_(file), catalogue_(catalogue), before_(before) {}
 
-  bool Visit(const char* name) override {
+  bool Visit(const char* name, const EntryStamp& stamp) override {
     if (catalogue_.count >= kMaxSaveEntries) return false;
     const int index = catalogue_.count;
     CopyText(catalogue_.fileNames[index], kVocabularyRowSize, name);
     ++catalogue_.count;
-    // A file that cannot be read is listed all the same, with no stage name.
-    ReadStage(file_, catalogue_, index);
+    const int was = Before(name);
+    if (was >= 0 && stamp.known() && before_->stamps[was] == stamp) {
+      CopyText(catalogue_.stageNames[index], kVocabularyRowSize, before_->stageNames[was]);
+      catalogue_.stamps[index] = stamp;
+    } else {
+      // A file that cannot be read is listed all the same, with no stage name.
+      const Outcome outcome = ReadStage(file_, catalogue_, index);
+      catalogue_.stamps[index] = Succeeded(outcome) ? stamp : EntryStamp();
+      if (outcome == Outcome::kInUse) {
+        held_ = true;
+        // What it held until the game took it.
+        if (was >= 0) {
+          CopyText(catalogue_.stageNames[index], kVocabularyRowSize, before_->stageNames[was]);
+        }
+      }
+    }
     return catalogue_.count < kMaxSaveEntries;
   }
 
+  bool held() const { return held_; }
+
  private:
+  int Before(const char* name) const {
+    if (before_ == nullptr) return -1;
+    for (int i = 0; i < before_->count; ++i) {
+      if (std::strcmp(before_->fileNames[i], name) == 0) return i;
+    }
+    return -1;
+  }
+
   FileAccess& file_;
   SaveCatalogue& catalogue_;
+  const SaveCatalogue* before_;
+  bool held_ = false;
 };
 
 }  // namespace
 
 int BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue) {
   catalogue.count = 0;
-  CatalogueBuilder builder(file, catalogue);
+  CatalogueBuilder builder(file, catalogue, nullptr);
   directory.ForEachMatch(kPartyFilePattern, builder);
   return catalogue.count;
+}
+
+bool RefreshCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue,
+                      bool& held) {
+  // On the heap: a catalogue is large, and the window's thread holds one already.
+  const std::unique_ptr<SaveCatalogue> before(new SaveCatalogue(catalogue));
+  catalogue.count = 0;
+  CatalogueBuilder builder(file, catalogue, before.get());
+  directory.ForEachMatch(kPartyFilePattern, builder);
+  held = builder.held();
+  if (catalogue.count != before->count) return true;
+  for (int i = 0; i < catalogue.count; ++i) {
+    if (std::strcmp(catalogue.fileNames[i], before->fileNames[i]) != 0 ||
+        std::strcmp(catalogue.stageNames[i], before->stageNames[i]) != 0) {
+      return true;
+    }
+  }
+  return false;
 }

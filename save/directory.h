@@ -2,11 +2,26 @@
 // readdir elsewhere; on both, MatchesPattern on the long name decides.
 #pragma once
 
+#include <cstdint>
+
 // True when name matches pattern: '?' is exactly one character, '*' any run
 // of characters, other characters match themselves with ASCII letters in
 // either case. A Shift-JIS double-byte character is one character, so its
 // trail byte is never matched or folded on its own.
 bool MatchesPattern(const char* pattern, const char* name);
+
+// What the listing tells of an entry without opening it: a file whose stamp
+// is as before is taken to hold what it held.
+struct EntryStamp {
+  std::int64_t size = -1;       // -1: not known
+  std::uint64_t lastWrite = 0;  // in the platform's own units
+
+  bool operator==(const EntryStamp& other) const {
+    return size == other.size && lastWrite == other.lastWrite;
+  }
+  bool operator!=(const EntryStamp& other) const { return !(*this == other); }
+  bool known() const { return size >= 0; }
+};
 
 class DirectoryLister {
  public:
@@ -14,7 +29,7 @@ class DirectoryLister {
    public:
     virtual ~Visitor() = default;
     // Returns false to stop the search.
-    virtual bool Visit(const char* name) = 0;
+    virtual bool Visit(const char* name, const EntryStamp& stamp) = 0;
   };
 
   virtual ~DirectoryLister() = default;

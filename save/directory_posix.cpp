@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,13 @@ void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor
     return folded != 0 ? folded < 0 : a < b;
   });
   for (const std::string& name : names) {
-    if (!visitor.Visit(name.c_str())) break;
+    EntryStamp stamp;
+    struct stat status;
+    if (::stat(name.c_str(), &status) == 0) {
+      stamp.size = static_cast<std::int64_t>(status.st_size);
+      stamp.lastWrite = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                        static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
+    }
+    if (!visitor.Visit(name.c_str(), stamp)) break;
   }
 }

@@ -25,7 +25,12 @@ void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor
     // The search also matches the 8.3 short name: "party001 - コピー.dat" is
     // found as PARTY0~1.DAT. Only the long name counts.
     if (!MatchesPattern(pattern, name)) continue;
-    if (!visitor.Visit(name)) break;
+    EntryStamp stamp;
+    stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
+                                           found.nFileSizeLow);
+    stamp.lastWrite = (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                      found.ftLastWriteTime.dwLowDateTime;
+    if (!visitor.Visit(name, stamp)) break;
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }

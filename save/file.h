@@ -39,6 +39,10 @@ class FileAccess {
 
   // Opens an existing file without sharing; never creates or truncates.
   virtual OpenStatus Open(const char* name, OpenMode mode) = 0;
+  // Opens an existing file for reading while others may still read, write
+  // or delete it: for reads the player did not ask for, which must not make
+  // the game's own save fail. Files that know no sharing open for reading.
+  virtual OpenStatus OpenShared(const char* name) { return Open(name, OpenMode::kRead); }
   // Length of the open file, or -1 when it cannot be told.
   virtual std::int64_t Length() = 0;
   // Seek from the start of the file.
@@ -58,6 +62,7 @@ class ForwardingFile : public FileAccess {
   explicit ForwardingFile(FileAccess& inner) : inner_(inner) {}
 
   OpenStatus Open(const char* name, OpenMode mode) override { return inner_.Open(name, mode); }
+  OpenStatus OpenShared(const char* name) override { return inner_.OpenShared(name); }
   std::int64_t Length() override { return inner_.Length(); }
   bool Seek(std::int64_t offset) override { return inner_.Seek(offset); }
   std::int64_t Read(void* buffer, std::size_t size) override { return inner_.Read(buffer, size); }
@@ -79,6 +84,7 @@ class CFile final : public FileAccess {
   CFile& operator=(const CFile&) = delete;
 
   OpenStatus Open(const char* name, OpenMode mode) override;
+  OpenStatus OpenShared(const char* name) override;
   std::int64_t Length() override;
   bool Seek(std::int64_t offset) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
@@ -87,6 +93,7 @@ class CFile final : public FileAccess {
   bool IsOpen() const override;
 
  private:
+  OpenStatus OpenWith(const char* name, OpenMode mode, bool shared);
 #ifdef _WIN32
   void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 #else

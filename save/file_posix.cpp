@@ -60,7 +60,11 @@ int OpenFlags(OpenMode mode) {
 
 CFile::~CFile() { Close(); }
 
-OpenStatus CFile::Open(const char* name, OpenMode mode) {
+OpenStatus CFile::Open(const char* name, OpenMode mode) { return OpenWith(name, mode, false); }
+
+OpenStatus CFile::OpenShared(const char* name) { return OpenWith(name, OpenMode::kRead, true); }
+
+OpenStatus CFile::OpenWith(const char* name, OpenMode mode, bool shared) {
   Close();
   // Never O_CREAT or O_TRUNC: only an existing file opens, and it keeps its length.
   int fd;
@@ -82,8 +86,9 @@ OpenStatus CFile::Open(const char* name, OpenMode mode) {
     ::close(fd);
     return folder ? OpenStatus::kMissing : OpenStatus::kFailed;
   }
-  // An exclusive lock stands in for Windows' share mode 0.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // An exclusive lock stands in for Windows' share mode 0; a shared one still
+  // finds a program that holds the file whole.
+  if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     const OpenError error = errno == EWOULDBLOCK ? OpenError::kSharing : OpenError::kOther;
     ::close(fd);
     return FailedOpenStatus(error, FileState::kUnknown, mode);

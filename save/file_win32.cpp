@@ -48,16 +48,22 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 CFile::~CFile() { Close(); }
 
-OpenStatus CFile::Open(const char* name, OpenMode mode) {
+OpenStatus CFile::Open(const char* name, OpenMode mode) { return OpenWith(name, mode, false); }
+
+OpenStatus CFile::OpenShared(const char* name) { return OpenWith(name, OpenMode::kRead, true); }
+
+OpenStatus CFile::OpenWith(const char* name, OpenMode mode, bool shared) {
   Close();
   // The name is Shift-JIS, relative to the current folder, which the W
   // functions keep whole whatever its characters. A name the directory
   // search could not put into code page 932 holds '?', which no file name
   // has: it fails to open rather than name another file.
   const WideText wide(name);
-  // Share mode 0: no one else may open the file while we hold it. OPEN_EXISTING
+  // Share mode 0: no one else may open the file while we hold it; shared, the
+  // game may open it for writing, or replace it, meanwhile. OPEN_EXISTING
   // never creates or truncates; a folder fails to open without backup semantics.
-  HANDLE handle = ::CreateFileW(wide.c_str(), DesiredAccess(mode), 0, nullptr, OPEN_EXISTING,
+  const DWORD share = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+  HANDLE handle = ::CreateFileW(wide.c_str(), DesiredAccess(mode), share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();

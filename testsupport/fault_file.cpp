@@ -55,7 +55,11 @@ int FaultFile::lastWritingOpen() const {
   return -1;
 }
 
-OpenStatus FaultFile::Open(const char* name, OpenMode mode) {
+OpenStatus FaultFile::Open(const char* name, OpenMode mode) { return OpenWith(name, mode, false); }
+
+OpenStatus FaultFile::OpenShared(const char* name) { return OpenWith(name, OpenMode::kRead, true); }
+
+OpenStatus FaultFile::OpenWith(const char* name, OpenMode mode, bool shared) {
   bool due = false;
   if (action_) {
     if (openCountdown_ > 0) {
@@ -75,8 +79,9 @@ OpenStatus FaultFile::Open(const char* name, OpenMode mode) {
   OpenEntry entry;
   entry.name = name != nullptr ? name : "";
   entry.mode = mode;
+  entry.shared = shared;
   const bool fails = failing_ != OpenStatus::kOk && (!writeModesOnly_ || mode != OpenMode::kRead);
-  entry.status = fails ? failing_ : inner_.Open(name, mode);
+  entry.status = fails ? failing_ : shared ? inner_.OpenShared(name) : inner_.Open(name, mode);
   log_.push_back(entry);
   return entry.status;
 }

@@ -22,6 +22,7 @@ class FaultFile final : public ForwardingFile {
   struct OpenEntry {
     std::string name;
     OpenMode mode = OpenMode::kRead;
+    bool shared = false;  // opened for reading while others may write
     OpenStatus status = OpenStatus::kOk;
     int writes = 0;           // Write calls, failed ones too
     bool faulted = false;     // a read or a write failed on request in it
@@ -54,10 +55,13 @@ class FaultFile final : public ForwardingFile {
   int lastWritingOpen() const;
 
   OpenStatus Open(const char* name, OpenMode mode) override;
+  OpenStatus OpenShared(const char* name) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
   bool Write(const void* buffer, std::size_t size) override;
 
  private:
+  OpenStatus OpenWith(const char* name, OpenMode mode, bool shared);
+
   Action action_;
   int openCountdown_ = 0;  // 0: the action waits for an open after a write, if it is armed
   bool afterWrite_ = false;

@@ -11,12 +11,14 @@ void MemoryFolder::PutFile(const std::string& name, Bytes bytes) {
   Node& node = nodes_[name];
   node = Node();
   node.bytes = std::move(bytes);
+  node.lastWrite = ++clock_;
 }
 
 void MemoryFolder::PutFolder(const std::string& name) {
   Node& node = nodes_[name];
   node = Node();
   node.folder = true;
+  node.lastWrite = ++clock_;
 }
 
 void MemoryFolder::Remove(const std::string& name) { nodes_.erase(name); }
@@ -51,14 +53,23 @@ std::vector<std::string> MemoryFolder::Names() const {
 
 void MemoryFolder::FailRead(int n) { readCountdown_ = n > 0 ? n : 0; }
 
+void MemoryFolder::ShortRead(int n) { shortCountdown_ = n > 0 ? n : 0; }
+
 void MemoryFolder::FailWrite(int n, std::size_t part) {
   writeCountdown_ = n > 0 ? n : 0;
   writePart_ = part;
 }
 
+void MemoryFolder::FailLength(int n) { lengthCountdown_ = n > 0 ? n : 0; }
+
+void MemoryFolder::FailSeek(int n) { seekCountdown_ = n > 0 ? n : 0; }
+
 void MemoryFolder::Disarm() {
   readCountdown_ = 0;
+  shortCountdown_ = 0;
   writeCountdown_ = 0;
+  lengthCountdown_ = 0;
+  seekCountdown_ = 0;
 }
 
 void MemoryFolder::ResetCounts() {
@@ -119,12 +130,20 @@ std::int64_t MemoryFolder::Length() {
     ++misuses_;
     return -1;
   }
+  if (lengthCountdown_ > 0 && --lengthCountdown_ == 0) {
+    Fire();
+    return -1;
+  }
   return static_cast<std::int64_t>(bytes->size());
 }
 
 bool MemoryFolder::Seek(std::int64_t offset) {
   if (!open_ || offset < 0) {
     ++misuses_;
+    return false;
+  }
+  if (seekCountdown_ > 0 && --seekCountdown_ == 0) {
+    Fire();
     return false;
   }
   position_ = offset;
@@ -137,13 +156,20 @@ std::int64_t MemoryFolder::Read(void* buffer, std::size_t size) {
     ++misuses_;
     return -1;
   }
-  if (readCountdown_ > 0 && --readCountdown_ == 0) {
+  // Both counted on every read, so that each keeps its place.
+  const bool fails = readCountdown_ > 0 && --readCountdown_ == 0;
+  const bool cut = shortCountdown_ > 0 && --shortCountdown_ == 0;
+  if (fails) {
     Fire();
     return -1;
   }
   const std::int64_t end = static_cast<std::int64_t>(bytes->size());
   std::size_t count = position_ < end ? static_cast<std::size_t>(end - position_) : 0;
   if (count > size) count = size;
+  if (cut && count > 0) {
+    Fire();
+    --count;
+  }
   if (count > 0) std::memcpy(buffer, bytes->data() + position_, count);
   position_ += static_cast<std::int64_t>(count);
   return static_cast<std::int64_t>(count);
@@ -170,6 +196,8 @@ bool MemoryFolder::Write(const void* buffer, std::size_t size) {
     if (end > bytes->size()) bytes->resize(end, 0);
     std::memcpy(bytes->data() + position_, buffer, count);
     position_ += static_cast<std::int64_t>(count);
+    const auto node = nodes_.find(openName_);
+    if (node != nodes_.end()) node->second.lastWrite = ++clock_;
   }
   return complete;
 }
@@ -183,7 +211,15 @@ void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
   // The catalogue reads each file while the search is open.
   listing_ = true;
   for (const std::string& name : names) {
-    if (!visitor.Visit(name.c_str())) break;
+    // A name removed while the search is open is still found, as a real
+    // search may; what it held is no longer known.
+    EntryStamp stamp;
+    const auto node = nodes_.find(name);
+    if (node != nodes_.end()) {
+      stamp.size = node->second.folder ? 0 : static_cast<std::int64_t>(node->second.bytes.size());
+      stamp.lastWrite = node->second.lastWrite;
+    }
+    if (!visitor.Visit(name.c_str(), stamp)) break;
   }
   listing_ = false;
 }

@@ -77,6 +77,8 @@ const char* Format(MessageId id) {
       return "[%s]のメンバー%d(%s)を書き込み前の内容に戻して宜しいですか？";
     case MessageId::kUndoMemberStageQuestion:
       return "[%s]のメンバー%d(%s)とステージ(%s)を書き込み前の内容に戻して宜しいですか？";
+    case MessageId::kCloseQuestion:
+      return "書き込んでいない変更があります.書き込まずに終了して宜しいですか？";
   }
   return "";
 }
@@ -92,6 +94,7 @@ void MessageText(const Message& message, char* text, std::size_t size) {
     case MessageId::kChooseSave:
     case MessageId::kChooseMember:
     case MessageId::kWriteQuestion:
+    case MessageId::kCloseQuestion:
       std::snprintf(text, size, "%s", format);
       break;
     case MessageId::kRefusedCharacter:

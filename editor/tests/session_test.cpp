@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -18,10 +19,12 @@
 #include "editor/tests/shown.h"
 #include "save/directory.h"
 #include "save/file.h"
+#include "testsupport/expected_names.h"
 #include "testsupport/fault_file.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
+#include "testsupport/sjis.h"
 #include "testsupport/temp_folder.h"
 
 namespace {
@@ -698,3 +701,216 @@ TEST_F(SessionTest, TypedMoneyIsWrittenAsThePlayerReadsIt) {
 }
 
 }  // namespace
+
+// --- the game saves while the editor is open -------------------------------------
+
+// The opens a session makes, by name, and whether they let the game write.
+class OpenLog final : public ForwardingFile {
+ public:
+  using ForwardingFile::ForwardingFile;
+  OpenStatus Open(const char* name, OpenMode mode) override {
+    opens.push_back(std::string(name) + " exclusive");
+    return ForwardingFile::Open(name, mode);
+  }
+  OpenStatus OpenShared(const char* name) override {
+    opens.push_back(std::string(name) + " shared");
+    return ForwardingFile::OpenShared(name);
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> taken;
+    taken.swap(opens);
+    return taken;
+  }
+  std::vector<std::string> opens;
+};
+
+// The game's save in its own tick of the clock: a real save comes seconds
+// after the last, which a file system's coarse clock may not tell apart.
+void GameSavesLater(const char* name, const Bytes& bytes, int seconds) {
+  WriteFileBytes(name, bytes);
+  namespace fs = std::filesystem;
+  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(seconds));
+}
+
+std::vector<std::string> ListedNames(const EditorSession& session) {
+  std::vector<std::string> names;
+  for (int i = 0; i < session.catalogue().count; ++i) {
+    names.push_back(session.catalogue().fileNames[i]);
+  }
+  return names;
+}
+
+TEST_F(SessionTest, TheFolderShownFollowsTheGamesSaves) {
+  OpenLog log(cfile_);
+  EditorSession session(log, lister_, boxes_);
+  boxes_.session = &session;
+  session.Start();
+  session.ChooseSave(1);  // party002.dat
+  session.Toggle();
+  session.ChooseMember(1);
+  log.Take();
+
+  // Nothing changed: only the current save is looked at, and shared.
+  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_EQ(log.Take(), std::vector<std::string>{"party002.dat shared"});
+  const unsigned rows = session.saveListVersion();
+
+  // The game saves over the current save, makes a save before it and
+  // deletes the other.
+  GameSavesLater("party002.dat",
+                 ThreeMembers(2).Money(1234).Search(9).Stage(7).Member(1, 3, 6, 6, 41, 4, 3).bytes,
+                 10);
+  GameSavesLater("party000.dat", ThreeMembers(3).Stage(12).bytes, 10);
+  std::remove("party001.dat");
+  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_TRUE(boxes_.Take().empty());
+  for (const std::string& open : log.Take()) EXPECT_NE(open.find(" shared"), std::string::npos);
+
+  EXPECT_EQ(ListedNames(session), (std::vector<std::string>{"party000.dat", "party002.dat"}));
+  EXPECT_NE(session.saveListVersion(), rows);
+  EXPECT_EQ(session.catalogue().stageNames[0], Sjis(expected_names::kStageTexts[12]));
+  EXPECT_EQ(session.catalogue().stageNames[1], Sjis(expected_names::kStageTexts[7]));
+  // The same save and member, with what the file holds now.
+  EXPECT_EQ(session.currentSave(), 1);
+  EXPECT_EQ(session.currentMember(), 1);
+  EXPECT_STREQ(session.Text(NumberField::kMoney), "1234");
+  EXPECT_STREQ(session.Text(NumberField::kSearch), "9");
+  EXPECT_STREQ(session.Text(NumberField::kMemberLevel), "41");
+  EXPECT_STREQ(session.Text(NumberField::kMovement), "4");
+  EXPECT_EQ(session.Picked(PickField::kStage), 7);
+  EXPECT_FALSE(session.HasUnwrittenChanges());
+
+  // Unchanged since: the other file is not opened again.
+  log.Take();
+  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_EQ(log.Take(), std::vector<std::string>{"party002.dat shared"});
+
+  // A write then goes through: it is checked against what is shown now.
+  session.SetText(NumberField::kMemberLevel, "50");
+  boxes_.answers = {true};
+  session.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
+  EXPECT_EQ(ReadFileBytes("party002.dat")[kAtMoney], 1234 % 256);
+}
+
+TEST_F(SessionTest, WhatThePlayerTypedOutlivesTheGamesSave) {
+  session_.ChooseSave(0);
+  session_.Toggle();
+  session_.ChooseMember(2);
+  session_.SetText(NumberField::kMemberLevel, "99");
+  const Shown typed = ShownBy(session_);
+  ASSERT_TRUE(session_.HasUnwrittenChanges());
+
+  const Bytes saved = ThreeMembers(1).Money(4321).Member(2, 6, 0, 1, 31, 9, 8).bytes;
+  GameSavesLater("party001.dat", saved, 10);
+  EXPECT_FALSE(session_.FolderChanged());
+  // Every field as it was, untouched ones too: the panels and the fields
+  // stay one state.
+  EXPECT_EQ(ShownBy(session_), typed);
+  EXPECT_TRUE(boxes_.Take().empty());
+
+  // The write is refused, and then the file is shown.
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+  EXPECT_EQ(ReadFileBytes("party001.dat"), saved);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "4321");
+  EXPECT_STREQ(session_.Text(NumberField::kMemberLevel), "31");
+  EXPECT_FALSE(session_.HasUnwrittenChanges());
+}
+
+TEST_F(SessionTest, AFieldCountsAsChangedByItsNumberOrRow) {
+  session_.ChooseSave(0);
+  struct Case {
+    NumberField field;
+    const char* text;
+    bool changed;
+  };
+  // Money 500 and search 4 as read.
+  const Case cases[] = {
+      {NumberField::kMoney, "500", false},  {NumberField::kMoney, "0500", false},
+      {NumberField::kMoney, "1,500", true}, {NumberField::kMoney, "", true},
+      {NumberField::kSearch, "4", false},   {NumberField::kSearch, "x", true},
+  };
+  for (const Case& c : cases) {
+    session_.ChooseSave(0);
+    session_.SetText(c.field, c.text);
+    EXPECT_EQ(session_.HasUnwrittenChanges(), c.changed) << c.text;
+  }
+  session_.ChooseSave(0);
+  session_.Pick(PickField::kStage, 4);
+  EXPECT_TRUE(session_.HasUnwrittenChanges());
+  session_.Pick(PickField::kStage, 3);
+  EXPECT_FALSE(session_.HasUnwrittenChanges());
+
+  session_.Toggle();
+  session_.ChooseMember(1);
+  session_.Pick(SkillPick(3), 10);
+  EXPECT_TRUE(session_.HasUnwrittenChanges());
+  // Another member read anew: its panel shows the file.
+  session_.ChooseMember(2);
+  EXPECT_FALSE(session_.HasUnwrittenChanges());
+  // A step of a spin arrow is the player's change too.
+  session_.Step(NumberField::kJump, -1);
+  EXPECT_TRUE(session_.HasUnwrittenChanges());
+}
+
+TEST_F(SessionTest, ASaveGoneEndsItsTargetEvenWithTyping) {
+  session_.ChooseSave(0);
+  session_.Toggle();
+  session_.ChooseMember(1);
+  session_.SetText(NumberField::kMovement, "7");
+  std::remove("party001.dat");
+  EXPECT_FALSE(session_.FolderChanged());
+  EXPECT_TRUE(boxes_.Take().empty());
+  EXPECT_EQ(ListedNames(session_), std::vector<std::string>{"party002.dat"});
+  EXPECT_EQ(session_.currentSave(), -1);
+  EXPECT_EQ(session_.currentMember(), -1);
+  for (int f = 0; f < kNumberFieldCount; ++f) {
+    EXPECT_STREQ(session_.Text(static_cast<NumberField>(f)), "");
+  }
+  EXPECT_FALSE(session_.HasUnwrittenChanges());
+}
+
+TEST_F(SessionTest, ASaveTheGameHoldsIsReadOnceItIsLetGo) {
+  session_.ChooseSave(0);
+  const Shown before = ShownBy(session_);
+  FileHolder game;
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(2600).bytes, 10);
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  // Held: try again later, nothing shown changes and nothing is said.
+  EXPECT_TRUE(session_.FolderChanged());
+  EXPECT_EQ(ShownBy(session_), before);
+  EXPECT_TRUE(boxes_.Take().empty());
+  game.Release();
+  EXPECT_FALSE(session_.FolderChanged());
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
+
+  // Held all the while: the player's next read reads the file whole.
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(2700).bytes, 20);
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  EXPECT_TRUE(session_.FolderChanged());
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
+  game.Release();
+  session_.Toggle();
+  session_.ChooseMember(0);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "2700");
+  EXPECT_TRUE(boxes_.Take().empty());
+}
+
+TEST_F(SessionTest, ClosingAsksOnlyWhenTypingWouldBeLost) {
+  EXPECT_TRUE(session_.Close());
+  session_.ChooseSave(0);
+  EXPECT_TRUE(session_.Close());
+  EXPECT_EQ(boxes_.asked, 0);
+
+  session_.SetText(NumberField::kMoney, "900");
+  const Bytes before = ReadFileBytes("party001.dat");
+  boxes_.answers = {false, true};
+  EXPECT_FALSE(session_.Close());
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "900");
+  EXPECT_TRUE(session_.Close());
+  EXPECT_EQ(boxes_.Take(),
+            (std::vector<MessageId>{MessageId::kCloseQuestion, MessageId::kCloseQuestion}));
+  EXPECT_EQ(ReadFileBytes("party001.dat"), before);
+}
