@@ -598,6 +598,9 @@ class Runner {
       return box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
     });
     CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
+    // The second session reads the folder only when the player acts: so must
+    // the window here.
+    dlg.SetFolderWatch(false);
     EditorSession shadow(*shadowFolder_.file(), *shadowFolder_.directory(), prompter_);
     shadow.Start();
     dlg_ = &dlg;
