@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
@@ -204,13 +203,13 @@ CSaveEditorDlg::EventScope::~EventScope() {
 // cannot be watched the window reads it only when the player acts, as ever.
 void CSaveEditorDlg::StartFolderWatch() {
   if (!m_bWatchFolder) return;
-  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  if (size == 0) return;
-  std::wstring folder(size, L'\0');
-  const DWORD length = ::GetCurrentDirectoryW(size, &folder[0]);
-  if (length == 0 || length >= size) return;
-  folder.resize(length);
-  m_watch.Start(folder.c_str(), m_hWnd, kFolderChangedMessage);
+  // A current directory is never longer: SetCurrentDirectory refuses it.
+  // (No std::wstring: it would bring the C++ library's string code, and
+  // imports with it, into the released program.)
+  wchar_t folder[MAX_PATH];
+  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return;
+  m_watch.Start(folder, m_hWnd, kFolderChangedMessage);
 }
 
 void CSaveEditorDlg::ScheduleReload(UINT delay) {
