@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <functional>
@@ -318,6 +319,36 @@ TEST(GameSaves, TheEditorsOwnWriteIsNotShownAgain) {
   EXPECT_EQ(bytes.at(expected_layout::kAtSearch), 9);
   EXPECT_EQ(bytes.at(expected_layout::kAtMoney) | bytes.at(expected_layout::kAtMoney + 1) << 8,
             555);
+}
+
+// The threads of this process, as the system lists them.
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+// The watch waits in a thread of its own while the window is open, and the
+// thread is gone once the window has closed.
+TEST(GameSaves, TheWatchsThreadLivesAsLongAsTheWindow) {
+  int before = 0;
+  int during = 0;
+  // The first run starts whatever the system starts once.
+  for (int run = 0; run < 2; ++run) {
+    GameFolder game;  // each start enters the save folder
+    before = ThreadCount();
+    WithEditor([&](HWND, CSaveEditorDlg&) { during = ThreadCount(); });
+  }
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(during, before + 1);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 // --- closing --------------------------------------------------------------------
