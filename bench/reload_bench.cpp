@@ -215,9 +215,9 @@ int Run(const std::string& folder, int writes, const std::string& label, const s
   if (!program.Close(label, dialog)) return 1;
 
   std::printf(
-      "  writes: %d tried, %d shown, %d not shown within %.0f s%s; %d opens refused "
-      "sharing and tried again\n",
-      tried, static_cast<int>(times.size()), timeouts, kShownTimeoutSeconds,
+      "  %d writes made, the first not counted; of the %d counted %d shown, %d not shown "
+      "within %.0f s%s; %d opens refused sharing and tried again\n",
+      tried + 1, tried, static_cast<int>(times.size()), timeouts, kShownTimeoutSeconds,
       inARow >= kTimeoutsInARow && tried < writes ? " (the rest not tried)" : "", retries);
   if (times.empty()) {
     std::printf(
