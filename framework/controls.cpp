@@ -46,3 +46,11 @@ int CComboBox::AddString(const char* text) {
   return static_cast<int>(
       SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(text).c_str())));
 }
+
+void CEdit::GetSel(int& start, int& end) const {
+  DWORD first = 0;
+  DWORD after = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&after));
+  start = static_cast<int>(first);
+  end = static_cast<int>(after);
+}

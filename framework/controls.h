@@ -9,7 +9,12 @@
 
 #include "framework/window.h"
 
-class CEdit : public CWnd {};
+class CEdit : public CWnd {
+ public:
+  // The selection's first character and the one after its last; equal for a caret.
+  void GetSel(int& start, int& end) const;
+  void SetSel(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+};
 
 class CButton : public CWnd {};
 
@@ -38,6 +43,13 @@ class CListCtrl : public CWnd {
   BOOL SetItemState(int item, UINT state, UINT mask);
   // Returns the previous hot item.
   int SetHotItem(int item) { return static_cast<int>(SendMessage(LVM_SETHOTITEM, item, 0)); }
+  int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX, 0, 0)); }
+  // The rows wholly visible at once.
+  int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE, 0, 0)); }
+  // Scrolls the list, if need be, until the row is in view.
+  BOOL EnsureVisible(int item, BOOL partialOK) {
+    return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, item, partialOK));
+  }
 };
 
 class CSpinButtonCtrl : public CWnd {
@@ -51,4 +63,5 @@ class CComboBox : public CWnd {
   int AddString(const char* text);
   int SetCurSel(int item) { return static_cast<int>(SendMessage(CB_SETCURSEL, item, 0)); }
   int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL, 0, 0)); }
+  BOOL GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE, 0, 0)); }
 };

@@ -57,95 +57,92 @@ std::vector<std::string> ReadNames(ByteReader& in, const FuzzSetup& setup) {
   return names;
 }
 
-void MemoryFile::Fault() {
+namespace {
+constexpr char kFileName[] = "party.dat";
+}
+
+MemoryFile::MemoryFile(MemoryFolder& folder, std::vector<std::uint8_t> bytes,
+                       const FaultScript& faults, bool writable)
+    : ForwardingFile(folder), folder_(folder), faults_(faults), writable_(writable) {
+  folder_.PutFile(kFileName, std::move(bytes));
+  folder_.FailLength(faults_.failLengthAt);
+  folder_.FailSeek(faults_.failSeekAt);
+  folder_.FailRead(faults_.failReadAt);
+  folder_.ShortRead(faults_.shortReadAt);
+}
+
+const std::vector<std::uint8_t>& MemoryFile::bytes() const { return *folder_.File(kFileName); }
+
+// After each access: no call against the contracts, and whether an armed
+// fault fired in this open.
+void MemoryFile::Checked() {
+  FUZZ_CHECK(folder_.misuses() == 0);
   FUZZ_CHECK(!sessions_.empty());
-  sessions_.back().faulted = true;
+  if (folder_.fired()) sessions_.back().faulted = true;
 }
 
 OpenStatus MemoryFile::Open(const char* name, OpenMode mode) {
   // An operation closes the file before it opens it again.
-  FUZZ_CHECK(!open_);
+  FUZZ_CHECK(!folder_.IsOpen());
   FUZZ_CHECK(name != nullptr);
   const int n = opens_++;
-  OpenStatus status = OpenStatus::kOk;
+  MemoryFolder::Lock lock = MemoryFolder::Lock::kNone;
+  OpenStatus status = OpenStatus::kOk;  // kOk: the folder answers
   if ((faults_.openFails >> (n % 32)) & 1) {
     const bool inUse = (faults_.inUse >> (n % 8)) & 1;
     const bool refused = (faults_.refused >> (n % 8)) & 1;
     const bool missing = (faults_.missing >> (n % 8)) & 1;
-    if (!refused) {
-      status = inUse ? OpenStatus::kInUse : missing ? OpenStatus::kMissing : OpenStatus::kFailed;
+    if (refused) {
+      // Marked read-only, a read opens.
+      lock = inUse ? MemoryFolder::Lock::kAccessDenied : MemoryFolder::Lock::kReadOnly;
     } else if (inUse) {
-      status = OpenStatus::kAccessDenied;
-    } else if (mode != OpenMode::kRead) {
-      status = OpenStatus::kReadOnly;
+      lock = MemoryFolder::Lock::kInUse;
+    } else {
+      // Gone since the listing, or the disk or the network failed.
+      status = missing ? OpenStatus::kMissing : OpenStatus::kFailed;
     }
   }
+  folder_.SetLock(kFileName, lock);
+  folder_.ResetCounts();
+  if (status == OpenStatus::kOk) status = folder_.Open(kFileName, mode);
   sessions_.push_back({name, mode, status});
-  open_ = status == OpenStatus::kOk;
-  mode_ = mode;
   position_ = 0;
   return status;
 }
 
 std::int64_t MemoryFile::Length() {
-  FUZZ_CHECK(open_);
-  if (++lengths_ == faults_.failLengthAt) {
-    Fault();
-    sessions_.back().lengthFailed = true;
-    return -1;
-  }
-  return static_cast<std::int64_t>(bytes_.size());
+  const std::int64_t length = folder_.Length();
+  Checked();
+  if (length < 0) sessions_.back().lengthFailed = true;
+  return length;
 }
 
 bool MemoryFile::Seek(std::int64_t offset) {
-  FUZZ_CHECK(open_);
-  // Every position of the layout is a fixed offset from the start.
-  FUZZ_CHECK(offset >= 0);
-  if (++seeks_ == faults_.failSeekAt) {
-    Fault();
-    return false;
-  }
-  position_ = offset;
-  return true;
+  // Every position of the layout is a fixed offset from the start: the
+  // folder counts one before it as a misuse.
+  const bool done = folder_.Seek(offset);
+  Checked();
+  if (done) position_ = offset;
+  return done;
 }
 
 std::int64_t MemoryFile::Read(void* buffer, std::size_t size) {
-  FUZZ_CHECK(open_);
-  FUZZ_CHECK(mode_ != OpenMode::kWrite);
-  if (++reads_ == faults_.failReadAt) {
-    Fault();
-    return -1;
-  }
-  const std::int64_t end = static_cast<std::int64_t>(bytes_.size());
-  std::size_t count = position_ < end ? static_cast<std::size_t>(end - position_) : 0;
-  if (count > size) count = size;
-  if (reads_ == faults_.shortReadAt && count > 0) {
-    Fault();
-    --count;
-  }
-  if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
-  position_ += static_cast<std::int64_t>(count);
-  return static_cast<std::int64_t>(count);
+  const std::int64_t got = folder_.Read(buffer, size);
+  Checked();
+  if (got > 0) position_ += got;
+  return got;
 }
 
 bool MemoryFile::Write(const void* buffer, std::size_t size) {
   // The reads must never write.
   FUZZ_CHECK(writable_);
-  FUZZ_CHECK(open_);
-  FUZZ_CHECK(mode_ != OpenMode::kRead);
-  std::size_t count = size;
-  bool complete = true;
-  if (++writes_ == faults_.failWriteAt) {
-    Fault();
-    count = size / 2;
-    complete = false;
-  }
-  if (count == 0) return complete;
-  const std::size_t end = static_cast<std::size_t>(position_) + count;
-  if (end > bytes_.size()) bytes_.resize(end, 0);
-  std::memcpy(bytes_.data() + position_, buffer, count);
-  written_.emplace_back(position_, static_cast<std::int64_t>(end));
-  position_ = static_cast<std::int64_t>(end);
+  // The scripted write stores half its bytes, then reports failure.
+  if (++writes_ == faults_.failWriteAt) folder_.FailWrite(1, size / 2);
+  const bool complete = folder_.Write(buffer, size);
+  Checked();
+  const std::int64_t count = static_cast<std::int64_t>(complete ? size : size / 2);
+  if (count > 0) written_.emplace_back(position_, position_ + count);
+  position_ += count;
   return complete;
 }
 

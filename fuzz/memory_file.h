@@ -1,6 +1,8 @@
 // The platform seams held in memory: one party file whose opens and accesses
 // fail as the fuzz input scripts, and a directory listing of names taken from
 // the input. Both check that the core keeps to the seams' contracts.
+// The listing is the fuzzers' own: it yields any name in the input's order,
+// where a folder's search yields only names that match, sorted.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 
 #include "save/directory.h"
 #include "save/file.h"
+#include "testsupport/memory_folder.h"
 
 // Takes the fuzz input from the front; zeros once it is used up.
 class ByteReader {
@@ -71,22 +74,23 @@ struct Session {
   bool faulted = false;  // any fault after the open, Length's included
 };
 
-class MemoryFile final : public FileAccess {
+// The one party file of a MemoryFolder under every name the core opens, its
+// opens failing as the script says and its accesses as the folder is armed
+// to; the folder's contract checks abort at the call that breaks them.
+class MemoryFile final : public ForwardingFile {
  public:
   // writable false: any Write aborts, for the harness of the reads.
-  MemoryFile(std::vector<std::uint8_t> bytes, const FaultScript& faults, bool writable)
-      : bytes_(std::move(bytes)), faults_(faults), writable_(writable) {}
+  MemoryFile(MemoryFolder& folder, std::vector<std::uint8_t> bytes, const FaultScript& faults,
+             bool writable);
 
   OpenStatus Open(const char* name, OpenMode mode) override;
   std::int64_t Length() override;
   bool Seek(std::int64_t offset) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
   bool Write(const void* buffer, std::size_t size) override;
-  void Close() override { open_ = false; }
-  bool IsOpen() const override { return open_; }
 
   // A write behind the end lengthens bytes(), as a real file would grow.
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  const std::vector<std::uint8_t>& bytes() const;
   const std::vector<Session>& sessions() const { return sessions_; }
   // [begin, end) of each write since the last ClearLog.
   const std::vector<std::pair<std::int64_t, std::int64_t>>& written() const { return written_; }
@@ -96,18 +100,13 @@ class MemoryFile final : public FileAccess {
   }
 
  private:
-  void Fault();
+  void Checked();
 
-  std::vector<std::uint8_t> bytes_;
+  MemoryFolder& folder_;
   FaultScript faults_;
   bool writable_;
-  bool open_ = false;
-  OpenMode mode_ = OpenMode::kRead;
-  std::int64_t position_ = 0;
+  std::int64_t position_ = 0;  // the folder's, followed for the log of writes
   int opens_ = 0;
-  int lengths_ = 0;
-  int seeks_ = 0;
-  int reads_ = 0;
   int writes_ = 0;
   std::vector<Session> sessions_;
   std::vector<std::pair<std::int64_t, std::int64_t>> written_;

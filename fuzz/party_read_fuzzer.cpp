@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int extraSlot = in.Signed();
   const int extraIndex = in.Signed();
   ListedNames lister(ReadNames(in, setup));
-  MemoryFile file(in.Rest(), setup.faults, /*writable=*/false);
+  MemoryFolder folder;
+  MemoryFile file(folder, in.Rest(), setup.faults, /*writable=*/false);
 
   HeldState* const held = &FreshHeld();
   CheckedBuildCatalogue(file, lister, held->catalogue);

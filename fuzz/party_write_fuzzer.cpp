@@ -274,7 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListedNames lister(ReadNames(in, setup));
   std::vector<Operation> ops(in.Byte() % 13);
   for (Operation& op : ops) op = ReadOperation(in);
-  MemoryFile file(in.Rest(), setup.faults, /*writable=*/true);
+  MemoryFolder folder;
+  MemoryFile file(folder, in.Rest(), setup.faults, /*writable=*/true);
 
   HeldState* const held = &FreshHeld();
   CheckedBuildCatalogue(file, lister, held->catalogue);

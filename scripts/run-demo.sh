@@ -15,16 +15,8 @@
 # Windows that Yrrn runs on.
 set -euo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=scripts/common.sh
-source "$scripts/common.sh"
-# shellcheck source=scripts/lib/display.sh
-source "$scripts/lib/display.sh"
-# shellcheck source=scripts/lib/wine.sh
-source "$scripts/lib/wine.sh"
-# shellcheck source=scripts/lib/window.sh
-source "$scripts/lib/window.sh" || exit 1
-# shellcheck source=scripts/lib/cleanup.sh
-source "$scripts/lib/cleanup.sh"
+# shellcheck source=scripts/lib/editor-under-wine.sh
+source "$scripts/lib/editor-under-wine.sh" || exit 1
 
 demo=$YRRN_BUILD/demo
 game=$demo/game

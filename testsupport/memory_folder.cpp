@@ -53,14 +53,23 @@ std::vector<std::string> MemoryFolder::Names() const {
 
 void MemoryFolder::FailRead(int n) { readCountdown_ = n > 0 ? n : 0; }
 
+void MemoryFolder::ShortRead(int n) { shortCountdown_ = n > 0 ? n : 0; }
+
 void MemoryFolder::FailWrite(int n, std::size_t part) {
   writeCountdown_ = n > 0 ? n : 0;
   writePart_ = part;
 }
 
+void MemoryFolder::FailLength(int n) { lengthCountdown_ = n > 0 ? n : 0; }
+
+void MemoryFolder::FailSeek(int n) { seekCountdown_ = n > 0 ? n : 0; }
+
 void MemoryFolder::Disarm() {
   readCountdown_ = 0;
+  shortCountdown_ = 0;
   writeCountdown_ = 0;
+  lengthCountdown_ = 0;
+  seekCountdown_ = 0;
 }
 
 void MemoryFolder::ResetCounts() {
@@ -121,12 +130,20 @@ std::int64_t MemoryFolder::Length() {
     ++misuses_;
     return -1;
   }
+  if (lengthCountdown_ > 0 && --lengthCountdown_ == 0) {
+    Fire();
+    return -1;
+  }
   return static_cast<std::int64_t>(bytes->size());
 }
 
 bool MemoryFolder::Seek(std::int64_t offset) {
   if (!open_ || offset < 0) {
     ++misuses_;
+    return false;
+  }
+  if (seekCountdown_ > 0 && --seekCountdown_ == 0) {
+    Fire();
     return false;
   }
   position_ = offset;
@@ -139,13 +156,20 @@ std::int64_t MemoryFolder::Read(void* buffer, std::size_t size) {
     ++misuses_;
     return -1;
   }
-  if (readCountdown_ > 0 && --readCountdown_ == 0) {
+  // Both counted on every read, so that each keeps its place.
+  const bool fails = readCountdown_ > 0 && --readCountdown_ == 0;
+  const bool cut = shortCountdown_ > 0 && --shortCountdown_ == 0;
+  if (fails) {
     Fire();
     return -1;
   }
   const std::int64_t end = static_cast<std::int64_t>(bytes->size());
   std::size_t count = position_ < end ? static_cast<std::size_t>(end - position_) : 0;
   if (count > size) count = size;
+  if (cut && count > 0) {
+    Fire();
+    --count;
+  }
   if (count > 0) std::memcpy(buffer, bytes->data() + position_, count);
   position_ += static_cast<std::int64_t>(count);
   return static_cast<std::int64_t>(count);

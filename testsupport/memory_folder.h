@@ -1,8 +1,9 @@
 // A save folder held in memory, for the tests: the file and directory seams
 // over named files and folders. Its opens fail as a real folder's do (a file
 // in use, marked read-only, refused, missing, a folder), and on request a
-// read fails or a write fails after part of its bytes. It counts what the
-// core did to it, and every call the seams' contracts do not allow.
+// length, a seek or a read fails, a read comes short or a write fails after
+// part of its bytes. It counts what the core did to it, and every call the
+// seams' contracts do not allow.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +47,16 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   };
   std::map<std::string, Entry> Entries() const;
 
-  // The n-th read (or write) from now on, counted from 1, fails. A failing
-  // write first writes its first part bytes, never all of them.
+  // The n-th read (or write, Length, Seek) from now on, counted from 1,
+  // fails. A failing write first writes its first part bytes, never all of
+  // them; a failing seek leaves the position. The n-th read of ShortRead
+  // delivers one byte fewer than it could, and nothing when it could
+  // deliver nothing (then no fault fires); armed both ways, a read fails.
   void FailRead(int n);
+  void ShortRead(int n);
   void FailWrite(int n, std::size_t part);
+  void FailLength(int n);
+  void FailSeek(int n);
   void Disarm();
 
   // Since ResetCounts: opens asked for, Write calls (failed ones too),
@@ -100,7 +107,10 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   bool listing_ = false;
 
   int readCountdown_ = 0;  // 0: no read fault armed
+  int shortCountdown_ = 0;
   int writeCountdown_ = 0;
+  int lengthCountdown_ = 0;
+  int seekCountdown_ = 0;
   std::size_t writePart_ = 0;
 
   int opens_ = 0;

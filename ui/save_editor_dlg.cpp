@@ -1,5 +1,7 @@
 #include "ui/save_editor_dlg.h"
 
+#include <imm.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +29,15 @@ constexpr UINT kRowChosenMessage = WM_APP + 1;
 // filled once the window is on screen. A posted message comes before any
 // input, so no player meets an empty combo.
 constexpr UINT kFillPanelMessage = WM_APP + 2;
+// Posted by the folder watch's thread after each change of the save folder.
+constexpr UINT kFolderChangedMessage = WM_APP + 3;
+
+// One timer reads the folder again: after the changes have stopped for the
+// quiet period (a game writes its save in several steps), or, while a file
+// is held by the game, again after the retry period.
+constexpr UINT_PTR kReloadTimer = 1;
+constexpr UINT kQuietPeriodMs = 300;
+constexpr UINT kRetryPeriodMs = 700;
 
 // The list view's own window procedure, the same for both lists.
 WNDPROC listViewProc = nullptr;
@@ -91,6 +102,9 @@ ON_NOTIFY(NM_CUSTOMDRAW, IDC_LIST_MEMBER, &CSaveEditorDlg::OnNMCustomdrawList)
 ON_BN_CLICKED(IDC_BUTTON_WRITE_EXTENDED, &CSaveEditorDlg::OnBnClickedWriteExtended)
 ON_MESSAGE(kRowChosenMessage, &CSaveEditorDlg::OnRowChosen)
 ON_MESSAGE(kFillPanelMessage, &CSaveEditorDlg::OnFillPanel)
+ON_MESSAGE(kFolderChangedMessage, &CSaveEditorDlg::OnFolderChanged)
+ON_MESSAGE(WM_TIMER, &CSaveEditorDlg::OnTimer)
+ON_MESSAGE(WM_DESTROY, &CSaveEditorDlg::OnDestroyWindow)
 END_MESSAGE_MAP()
 
 CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, DirectoryLister* directory,
@@ -137,6 +151,8 @@ void CSaveEditorDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CSaveEditorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
+  // The template has no minimise box and keeps its bytes; the window gets it.
+  ModifyStyle(0, WS_MINIMIZEBOX);
   AddAboutItem();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -168,7 +184,96 @@ LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
   FillCombos();
   m_bPanelFilled = true;
   ShowSession();
+  // Once the window is on screen: the start does not wait for it.
+  StartFolderWatch();
   return 0;
+}
+
+// --- The save folder changing under the window ------------------------------
+
+CSaveEditorDlg::EventScope::EventScope(CSaveEditorDlg& dlg) : m_dlg(dlg) { ++m_dlg.m_nEventDepth; }
+
+CSaveEditorDlg::EventScope::~EventScope() {
+  if (--m_dlg.m_nEventDepth > 0 || !m_dlg.m_bReloadPending) return;
+  m_dlg.m_bReloadPending = false;
+  m_dlg.ScheduleReload(kQuietPeriodMs);
+}
+
+// The save folder is the current directory once the start has run. Where it
+// cannot be watched the window reads it only when the player acts, as ever.
+void CSaveEditorDlg::StartFolderWatch() {
+  if (!m_bWatchFolder) return;
+  // A current directory is never longer: SetCurrentDirectory refuses it.
+  // (No std::wstring: it would bring the C++ library's string code, and
+  // imports with it, into the released program.)
+  wchar_t folder[MAX_PATH];
+  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return;
+  m_watch.Start(folder, m_hWnd, kFolderChangedMessage);
+}
+
+void CSaveEditorDlg::ScheduleReload(UINT delay) {
+  if (m_hWnd != nullptr) ::SetTimer(m_hWnd, kReloadTimer, delay, nullptr);
+}
+
+LRESULT CSaveEditorDlg::OnFolderChanged(WPARAM, LPARAM) {
+  if (m_nEventDepth > 0) {
+    m_bReloadPending = true;
+  } else {
+    ScheduleReload(kQuietPeriodMs);  // each change starts the quiet period again
+  }
+  return 0;
+}
+
+LRESULT CSaveEditorDlg::OnTimer(WPARAM id, LPARAM) {
+  if (id != kReloadTimer) return 0;
+  ::KillTimer(m_hWnd, kReloadTimer);
+  if (m_nEventDepth > 0) {
+    m_bReloadPending = true;
+  } else if (PlayerIsBusy()) {
+    ScheduleReload(kQuietPeriodMs);
+  } else {
+    ReloadFolder();
+  }
+  return 0;
+}
+
+void CSaveEditorDlg::ReloadFolder() {
+  EventScope event(*this);
+  const bool held = m_session.FolderChanged();
+  ShowSession();
+  // A file the game still holds is read again shortly; a quiet folder never.
+  if (held) ScheduleReload(kRetryPeriodMs);
+}
+
+bool CSaveEditorDlg::PlayerIsBusy() {
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    if (PickCombo(static_cast<PickField>(f)).GetDroppedState()) return true;
+  }
+  const HWND focus = ::GetFocus();
+  if (focus == nullptr || !::IsChild(m_hWnd, focus)) return false;
+  const HIMC context = ::ImmGetContext(focus);
+  if (context == nullptr) return false;
+  const LONG composing = ::ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0);
+  ::ImmReleaseContext(focus, context);
+  return composing > 0;
+}
+
+LRESULT CSaveEditorDlg::OnDestroyWindow(WPARAM, LPARAM) {
+  m_watch.Stop();
+  ::KillTimer(m_hWnd, kReloadTimer);
+  return Default();
+}
+
+// Esc, the close box and the system menu's Close: with typed values not
+// written the session asks first. Closing never writes.
+void CSaveEditorDlg::OnCancel() {
+  EventScope event(*this);
+  if (!m_session.Close()) {
+    ShowSession();
+    return;
+  }
+  EndDialog(IDCANCEL);
 }
 
 void CSaveEditorDlg::AddAboutItem() {
@@ -180,6 +285,8 @@ void CSaveEditorDlg::AddAboutItem() {
   menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, text);
   // Greyed until a write is remembered.
   menu->AppendMenu(MF_STRING | MF_GRAYED, IDM_UNDO, kUndoItem);
+  // The menu was made for the template's style, without the minimise box.
+  menu->EnableMenuItem(SC_MINIMIZE, MF_BYCOMMAND | MF_ENABLED);
 }
 
 // The save list before the window shows; the member list, out of sight,
@@ -247,6 +354,7 @@ void CSaveEditorDlg::InitControlFont(bool memberPanel) {
 // --- Handlers: each forwards, then shows -------------------------------------
 
 void CSaveEditorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  EventScope event(*this);  // the about box, and moving the window, loop on their own
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about;
     about.DoModal();
@@ -328,6 +436,9 @@ LRESULT CALLBACK CSaveEditorDlg::ListProc(HWND hwnd, UINT message, WPARAM wParam
     auto* dlg = reinterpret_cast<CSaveEditorDlg*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (dlg != nullptr) {
       (hwnd == dlg->m_listSave.m_hWnd ? dlg->m_saveChoice : dlg->m_memberChoice) = RowChoice();
+      // The list follows the mouse in a loop of its own, which chooses the row.
+      EventScope event(*dlg);
+      return ::CallWindowProcW(listViewProc, hwnd, message, wParam, lParam);
     }
   }
   return ::CallWindowProcW(listViewProc, hwnd, message, wParam, lParam);
@@ -368,6 +479,7 @@ LRESULT CSaveEditorDlg::OnRowChosen(WPARAM listId, LPARAM row) {
 }
 
 void CSaveEditorDlg::Choose(int listId, int row) {
+  EventScope event(*this);
   if (listId == IDC_LIST_SAVE) {
     m_session.ChooseSave(row);
   } else {
@@ -377,6 +489,7 @@ void CSaveEditorDlg::Choose(int listId, int row) {
 }
 
 void CSaveEditorDlg::OnBnClickedWriteBasic() {
+  EventScope event(*this);
   m_session.WriteBasic();
   ShowSession();
   m_listSave.SetFocus();
@@ -384,6 +497,7 @@ void CSaveEditorDlg::OnBnClickedWriteBasic() {
 
 template <NumberField F>
 void CSaveEditorDlg::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
+  EventScope event(*this);
   m_session.Step(F, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta > 0 ? 1 : -1);
   ShowSession();
   *pResult = 1;  // the step is made: the spin leaves its edit alone
@@ -392,6 +506,7 @@ void CSaveEditorDlg::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
 template <NumberField F>
 void CSaveEditorDlg::OnEnChangeNumber() {
   if (m_bShowing) return;
+  EventScope event(*this);
   wchar_t wide[kNumberTextSize] = {};
   const int length = ::GetWindowTextW(NumberEdit(F).m_hWnd, wide, kNumberTextSize);
   // A yen sign pasted as U+00A5 has no place in code page 932 and would
@@ -406,20 +521,24 @@ void CSaveEditorDlg::OnEnChangeNumber() {
 
 template <PickField F>
 void CSaveEditorDlg::OnCbnSelchangePick() {
+  EventScope event(*this);
   m_session.Pick(F, PickCombo(F).GetCurSel());
 }
 
 void CSaveEditorDlg::OnBnClickedExtend() {
+  EventScope event(*this);
   m_session.Toggle();
   ShowSession();
 }
 
 void CSaveEditorDlg::OnBnClickedWriteExtended() {
+  EventScope event(*this);
   m_session.WriteExtended();
   ShowSession();
 }
 
 void CSaveEditorDlg::OnUndo() {
+  EventScope event(*this);
   m_session.Undo();
   ShowSession();
 }
@@ -488,8 +607,14 @@ void CSaveEditorDlg::ShowNumbers(NumberField first, NumberField last) {
     CEdit& edit = NumberEdit(field);
     text[0] = '\0';
     edit.GetWindowText(text, sizeof text);
-    // Only a change is set: the caret stays where the player types.
-    if (std::strcmp(text, m_session.Text(field)) != 0) edit.SetWindowText(m_session.Text(field));
+    // Only a change is set, and the caret or selection stays where it was.
+    if (std::strcmp(text, m_session.Text(field)) == 0) continue;
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    edit.SetWindowText(m_session.Text(field));
+    const int length = static_cast<int>(edit.SendMessage(WM_GETTEXTLENGTH));
+    edit.SetSel(start < length ? start : length, end < length ? end : length);
   }
 }
 
@@ -537,10 +662,13 @@ void CSaveEditorDlg::ShowExtendedPanel(bool show) {
 void CSaveEditorDlg::ShowSaveList() {
   if (m_nSaveListShown == m_session.saveListVersion()) return;
   m_nSaveListShown = m_session.saveListVersion();
+  // A row chosen before names, after, whichever file now has its place.
+  m_saveChoice = RowChoice();
   const SaveCatalogue& catalogue = m_session.catalogue();
   // Drawn once, when all rows are in.
   m_listSave.SetRedraw(FALSE);
   const bool inserted = m_listSave.GetItemCount() != catalogue.count;
+  const int top = m_listSave.GetTopIndex();
   if (inserted) {
     m_listSave.DeleteAllItems();
     for (int i = 0; i < catalogue.count; ++i) m_listSave.InsertItem(i, catalogue.fileNames[i]);
@@ -551,12 +679,22 @@ void CSaveEditorDlg::ShowSaveList() {
     m_listSave.SetItemText(i, 1, catalogue.stageNames[i]);
   }
   m_listSave.SetRedraw(TRUE);
+  if (inserted && catalogue.count > 0) {
+    // The player's place in the list stays, and the current row in view:
+    // the row that was at the bottom goes back there, then the current one
+    // is brought in if it is out.
+    const int perPage = m_listSave.GetCountPerPage();
+    const int bottom = top + (perPage > 0 ? perPage : 1) - 1;
+    m_listSave.EnsureVisible(bottom < catalogue.count ? bottom : catalogue.count - 1, FALSE);
+    if (m_session.currentSave() >= 0) m_listSave.EnsureVisible(m_session.currentSave(), FALSE);
+  }
   m_listSave.Invalidate();
 }
 
 void CSaveEditorDlg::ShowMemberList() {
   if (m_nMemberListShown == m_session.memberListVersion()) return;
   m_nMemberListShown = m_session.memberListVersion();
+  m_memberChoice = RowChoice();
   const Roster& roster = m_session.roster();
   m_listMember.DeleteAllItems();
   for (int i = 0; i < m_session.rosterRows(); ++i) {

@@ -7,6 +7,7 @@
 #include "framework/framework.h"
 #include "save/catalogue.h"
 #include "save/file.h"
+#include "ui/folder_watch.h"
 #include "ui/startup_win32.h"
 #include "ui/window_title.h"
 
@@ -33,6 +34,9 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   int currentSaveRow() const { return m_session.currentSave(); }
   int currentMemberRow() const { return m_session.currentMember(); }
   bool extended() const { return m_session.extended(); }
+  // Off before DoModal: the window then never reads the folder by itself,
+  // for tests whose own account of the session cannot follow the folder.
+  void SetFolderWatch(bool watch) { m_bWatchFolder = watch; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -57,7 +61,11 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void OnBnClickedWriteExtended();
   LRESULT OnRowChosen(WPARAM listId, LPARAM row);
   LRESULT OnFillPanel(WPARAM, LPARAM);
+  LRESULT OnFolderChanged(WPARAM, LPARAM);
+  LRESULT OnTimer(WPARAM id, LPARAM);
+  LRESULT OnDestroyWindow(WPARAM, LPARAM);
   void OnUndo();
+  void OnCancel() override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
   DECLARE_MESSAGE_MAP()
@@ -66,6 +74,26 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   // Prompter: the boxes, over the window as the session now holds it.
   void Tell(const Message& message) override;
   bool Ask(const Message& message) override;
+
+  // Held by every event that reaches the session or runs a loop of its own
+  // (a box, the about box, the list's mouse tracking): the folder is read
+  // again only once the outermost has ended, never in the middle of one.
+  class EventScope {
+   public:
+    explicit EventScope(CSaveEditorDlg& dlg);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+   private:
+    CSaveEditorDlg& m_dlg;
+  };
+
+  void StartFolderWatch();
+  void ScheduleReload(UINT delay);
+  void ReloadFolder();
+  // An input method composing in the focused control, or a combo's list open.
+  bool PlayerIsBusy();
 
   void AddAboutItem();
   void InitListColumns(bool memberPanel);
@@ -141,4 +169,10 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   };
   RowChoice m_saveChoice;
   RowChoice m_memberChoice;
+
+  // The save folder's changes, read once it has been quiet a while.
+  FolderWatch m_watch;
+  bool m_bWatchFolder = true;
+  int m_nEventDepth = 0;
+  bool m_bReloadPending = false;  // a change came during an event
 };

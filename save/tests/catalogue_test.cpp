@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "save/basic_data.h"
@@ -161,6 +163,65 @@ TEST_F(CatalogueTest, StageWriteKeepsTheCatalogueConsistent) {
   EXPECT_EQ(catalogue_->currentStage, 3);
   ASSERT_EQ(ReadStage(file_, *catalogue_, 1), Outcome::kDone);
   EXPECT_EQ(catalogue_->currentStage, 25);
+}
+
+// Opens of one name fail as while another program holds it; the opens made
+// are kept by name.
+class HoldingFile final : public ForwardingFile {
+ public:
+  using ForwardingFile::ForwardingFile;
+  OpenStatus Open(const char* name, OpenMode mode) override {
+    opened.push_back(name);
+    return held == name ? OpenStatus::kInUse : ForwardingFile::Open(name, mode);
+  }
+  std::string held;
+  std::vector<std::string> opened;
+};
+
+// A save in a later tick of the clock than the one before it.
+void SaveLater(const char* name, int stage, int seconds) {
+  Bytes bytes = RandomBytes(kLayoutSize, 32);
+  bytes[kAtStage] = static_cast<std::uint8_t>(stage);
+  WriteFileBytes(name, bytes);
+  std::filesystem::last_write_time(
+      name, std::filesystem::last_write_time(name) + std::chrono::seconds(seconds));
+}
+
+TEST_F(CatalogueTest, ARefreshReadsOnlyFilesTheListingShowsChanged) {
+  MakeParty("party001.dat", 3);
+  MakeParty("party002.dat", 7);
+  ASSERT_EQ(Build(), 2);
+  HoldingFile file(file_);
+  bool held = true;
+  EXPECT_FALSE(RefreshCatalogue(file, lister_, *catalogue_, held));
+  EXPECT_FALSE(held);
+  EXPECT_TRUE(file.opened.empty());
+
+  std::filesystem::remove("party001.dat");
+  SaveLater("party002.dat", 9, 10);
+  SaveLater("party000.dat", 1, 10);
+  EXPECT_TRUE(RefreshCatalogue(file, lister_, *catalogue_, held));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(file.opened, (std::vector<std::string>{"party000.dat", "party002.dat"}));
+  ASSERT_EQ(catalogue_->count, 2);
+  EXPECT_STREQ(catalogue_->fileNames[0], "party000.dat");
+  EXPECT_STREQ(catalogue_->stageNames[0], "イルード");
+  EXPECT_STREQ(catalogue_->fileNames[1], "party002.dat");
+  EXPECT_STREQ(catalogue_->stageNames[1], "チッタバサ");
+
+  // Held while the game writes: the stage it had until then, and read again
+  // by the next refresh though the listing tells nothing new by then.
+  SaveLater("party002.dat", 12, 20);
+  file.held = "party002.dat";
+  EXPECT_FALSE(RefreshCatalogue(file, lister_, *catalogue_, held));
+  EXPECT_TRUE(held);
+  EXPECT_STREQ(catalogue_->stageNames[1], "チッタバサ");
+  file.held.clear();
+  file.opened.clear();
+  EXPECT_TRUE(RefreshCatalogue(file, lister_, *catalogue_, held));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(file.opened, std::vector<std::string>{"party002.dat"});
+  EXPECT_STREQ(catalogue_->stageNames[1], "ベルナード");
 }
 
 }  // namespace

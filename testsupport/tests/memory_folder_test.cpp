@@ -115,6 +115,66 @@ TEST(MemoryFolderTest, AFailingWriteLeavesItsFirstBytesAndFailsOnce) {
   EXPECT_EQ(folder.misuses(), 0);
 }
 
+// Each comes once, at its call; a failed seek leaves the position.
+TEST(MemoryFolderTest, ALengthOrASeekFailsOnceAtItsCall) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", {1, 2, 3, 4});
+  ASSERT_EQ(folder.Open("party001.dat", OpenMode::kRead), OpenStatus::kOk);
+  folder.FailLength(2);
+  folder.FailSeek(2);
+  EXPECT_EQ(folder.Length(), 4);
+  EXPECT_FALSE(folder.fired());
+  EXPECT_EQ(folder.Length(), -1);
+  EXPECT_TRUE(folder.fired());
+  EXPECT_EQ(folder.Length(), 4);
+  std::uint8_t byte = 0;
+  EXPECT_TRUE(folder.Seek(1));
+  EXPECT_FALSE(folder.Seek(3));
+  EXPECT_EQ(folder.Read(&byte, 1), 1);
+  EXPECT_EQ(byte, 2);
+  EXPECT_TRUE(folder.Seek(3));
+  EXPECT_EQ(folder.Read(&byte, 1), 1);
+  EXPECT_EQ(byte, 4);
+
+  folder.FailLength(1);
+  folder.FailSeek(1);
+  folder.Disarm();
+  EXPECT_EQ(folder.Length(), 4);
+  EXPECT_TRUE(folder.Seek(0));
+  EXPECT_EQ(folder.misuses(), 0);
+}
+
+TEST(MemoryFolderTest, AShortReadDeliversOneByteFewerWhereItCouldDeliverAny) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", {1, 2, 3, 4});
+  ASSERT_EQ(folder.Open("party001.dat", OpenMode::kRead), OpenStatus::kOk);
+  std::uint8_t bytes[4] = {};
+  folder.ShortRead(2);
+  EXPECT_EQ(folder.Read(bytes, 1), 1);
+  EXPECT_FALSE(folder.fired());
+  EXPECT_EQ(folder.Read(bytes, 4), 2);
+  EXPECT_TRUE(folder.fired());
+  EXPECT_EQ(bytes[0], 2);
+  EXPECT_EQ(bytes[1], 3);
+  // The next read goes on behind what the short one delivered.
+  EXPECT_EQ(folder.Read(bytes, 4), 1);
+  EXPECT_EQ(bytes[0], 4);
+
+  // At the end there is nothing to cut: no fault.
+  folder.ResetCounts();
+  folder.ShortRead(1);
+  EXPECT_EQ(folder.Read(bytes, 4), 0);
+  EXPECT_FALSE(folder.fired());
+
+  // Armed both ways, the read fails and uses up both.
+  ASSERT_TRUE(folder.Seek(0));
+  folder.FailRead(1);
+  folder.ShortRead(1);
+  EXPECT_EQ(folder.Read(bytes, 4), -1);
+  EXPECT_EQ(folder.Read(bytes, 4), 4);
+  EXPECT_EQ(folder.misuses(), 0);
+}
+
 TEST(MemoryFolderTest, TellsAReadFaultInsideASearchFromOneOutside) {
   MemoryFolder folder;
   folder.PutFile("party001.dat", {7});

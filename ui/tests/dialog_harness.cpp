@@ -137,7 +137,9 @@ void CALLBACK RunBody(HWND, UINT, UINT_PTR id, DWORD) {
   if (window == nullptr) return;
   if (activeAnswerer != nullptr) activeAnswerer->SetMainWindow(window);
   (*bodySteps)(window);
-  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  // The test's end, not the player's: nothing is asked. A dialog that the
+  // body closed has ended already.
+  if (IsWindow(window)) EndDialog(window, IDCANCEL);
 }
 }  // namespace
 

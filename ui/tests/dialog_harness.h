@@ -82,8 +82,9 @@ class BoxAnswerer {
   std::vector<BoxSeen> seen_;
 };
 
-// Runs body inside the dialog's modal loop once the window is up, then
-// closes the window with IDCANCEL. Returns DoModal's result.
+// Runs body inside the dialog's modal loop once the window is up, then ends
+// the dialog with IDCANCEL through EndDialog, which asks nothing (the
+// player's Esc may). Returns DoModal's result.
 template <class Dialog>
 INT_PTR RunModal(Dialog& dialog, const std::function<void(HWND)>& body);
 

@@ -39,6 +39,7 @@
 #include "save/file.h"
 #include "save/history.h"
 #include "testsupport/env_number.h"
+#include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
 #include "testsupport/party_bytes.h"
 #include "testsupport/party_offsets.h"
@@ -170,9 +171,6 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
 // directory search; another handle without sharing stands for the game.
 class DiskFolder final : public SaveFolder {
  public:
-  ~DiskFolder() override {
-    for (auto& h : held_) CloseHandle(h.second);
-  }
   void Put(const std::string& name, const Node& node) override {
     Remove(name);
     if (node.folder) {
@@ -183,16 +181,10 @@ class DiskFolder final : public SaveFolder {
   }
   void Remove(const std::string& name) override { game_.RemoveSave(name); }
   void Hold(const std::string& name) override {
-    HANDLE h = CreateFileA(game_.SavePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) held_[name] = h;
+    if (held_.count(name) != 0) return;
+    if (!held_[name].Hold(game_.SavePath(name).c_str())) held_.erase(name);
   }
-  void Release(const std::string& name) override {
-    auto it = held_.find(name);
-    if (it == held_.end()) return;
-    CloseHandle(it->second);
-    held_.erase(it);
-  }
+  void Release(const std::string& name) override { held_.erase(name); }
   Contents Read() override {
     Contents contents;
     for (const std::string& name : Search("*")) {
@@ -225,20 +217,13 @@ class DiskFolder final : public SaveFolder {
 
   // A held file is read through its holder's handle, as only it can.
   Bytes ReadThroughHolder(const std::string& name) {
-    auto it = held_.find(name);
-    if (it == held_.end()) return game_.ReadSave(name);
-    Bytes bytes(GetFileSize(it->second, nullptr));
-    DWORD got = 0;
-    SetFilePointer(it->second, 0, nullptr, FILE_BEGIN);
-    if (!bytes.empty()) {
-      ReadFile(it->second, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    }
-    bytes.resize(got);
-    return bytes;
+    const auto it = held_.find(name);
+    return it == held_.end() ? game_.ReadSave(name) : it->second.Read(game_.SavePath(name));
   }
 
+  // Declared first, destroyed last: the folder outlives every handle on it.
   GameFolder game_;
-  std::map<std::string, HANDLE> held_;
+  std::map<std::string, FileHolder> held_;
 };
 
 // --- a session ----------------------------------------------------------------------
@@ -613,6 +598,9 @@ class Runner {
       return box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
     });
     CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
+    // The second session reads the folder only when the player acts: so must
+    // the window here.
+    dlg.SetFolderWatch(false);
     EditorSession shadow(*shadowFolder_.file(), *shadowFolder_.directory(), prompter_);
     shadow.Start();
     dlg_ = &dlg;

@@ -856,4 +856,36 @@ TEST(EditorWindow, MinimisedWindowPaintsAndDragsTheApplicationIcon) {
   });
 }
 
+// The template has no minimise box; the window has one, and the system
+// menu's Minimise item with it. Minimised by the box's command and restored,
+// the window is where it was with what it showed.
+TEST(EditorWindow, TheMinimiseBoxMinimisesAndRestoresTheWindowAsItWas) {
+  GameFolder game;
+  game.WriteSave("party001.dat", PartyBytes().Money(1234).Stage(3).bytes);
+  game.WriteSave("party002.dat", PartyBytes().Money(300).bytes);
+  WithEditor([](HWND window, CSaveEditorDlg&) {
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZEBOX);
+    const UINT item = GetMenuState(GetSystemMenu(window, FALSE), SC_MINIMIZE, MF_BYCOMMAND);
+    ASSERT_NE(item, static_cast<UINT>(-1));
+    EXPECT_EQ(item & (MF_GRAYED | MF_DISABLED), 0u);
+
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    SetText(window, IDC_EDIT_SEARCH, "7");
+    const RECT before = WindowRect(window);
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(window));
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(window));
+    const RECT after = WindowRect(window);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "300");
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "7");
+    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                  LVNI_SELECTED),
+              1);
+  });
+}
+
 }  // namespace

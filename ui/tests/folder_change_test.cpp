@@ -1,0 +1,390 @@
+// The game saving while the editor runs, and the player closing the window:
+// the test writes and deletes party files as the game does, pumps the
+// window's messages until it shows the change (or a time limit passes), and
+// reads what the controls show and what the files hold.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testsupport/expected_names.h"
+#include "testsupport/party_offsets.h"
+#include "testsupport/sjis.h"
+#include "ui/resource.h"
+#include "ui/save_editor_dlg.h"
+#include "ui/tests/dialog_harness.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Far beyond the quiet period, for the slowest emulated 32-bit runs.
+constexpr DWORD kPatienceMs = 15000;
+
+// Handles the window's messages until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = kPatienceMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  return true;
+}
+
+// Handles the window's messages for a while: long enough for a read of the
+// folder that is not held back to have come and gone.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+}
+
+PartyBytes Party(unsigned seed, int money, int stage) {
+  PartyBytes party(2048, seed);
+  party.Stage(stage).Money(money).Search(5);
+  party.Member(0, 1, 2, 3, 40, 6, 5).Member(1, 3, 6, 6, 12, 3, 2);
+  return party;
+}
+
+std::string StageText(int stage) { return Sjis(expected_names::kStageTexts.at(stage)); }
+
+int ListCount(HWND window) {
+  return static_cast<int>(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int SelectedRow(HWND window, int listId = IDC_LIST_SAVE) {
+  return static_cast<int>(
+      SendDlgItemMessageA(window, listId, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+std::string ChangedSinceShown(const char* file) {
+  return Sjis(u8"[") + file +
+         Sjis(
+             u8"]は表示した後に変更されているため書き込みませんでした."
+             u8"ヴェルティカがセーブしたのかもしれません."
+             u8"今の内容を表示しましたので、確かめてからもう一度書き込んで下さい.");
+}
+
+TEST(GameSaves, TheNewValuesShowWithoutABoxAndTheCaretStays) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  game.WriteSave("party002.dat", Party(2, 300, 5).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    ASSERT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    HWND money = GetDlgItem(window, IDC_EDIT_MONEY);
+    SetFocus(money);
+    SendMessageA(money, EM_SETSEL, 1, 3);
+
+    game.WriteSave("party001.dat", Party(1, 98765 % 10000, 7).bytes);
+    EXPECT_TRUE(PumpUntil([&] { return GetText(window, IDC_EDIT_MONEY) == "8765"; }))
+        << GetText(window, IDC_EDIT_MONEY);
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), StageText(7));
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 1, 1), StageText(5));
+    EXPECT_EQ(SelectedRow(window), 0);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(money, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 3u);
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST(GameSaves, TypedTextStaysAndTheWriteIsRefusedAndShowsTheFile) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  const Bytes saved = Party(1, 4321, 8).bytes;
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    SetText(window, IDC_EDIT_MONEY, "999");
+    game.WriteSave("party001.dat", saved);
+    // The save list's stage tells that the folder was read again.
+    ASSERT_TRUE(PumpUntil([&] { return ListText(window, IDC_LIST_SAVE, 0, 1) == StageText(8); }));
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    EXPECT_TRUE(boxes.Take().empty());
+
+    boxes.AnswerCommand(IDOK);
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, ChangedSinceShown("party001.dat"));
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "4321");
+    EXPECT_EQ(SelectedRow(window), 0);
+  });
+  EXPECT_EQ(game.ReadSave("party001.dat"), saved);
+}
+
+TEST(GameSaves, NewAndDeletedFilesComeAndGoAndTheCurrentRowFollowsItsFile) {
+  GameFolder game;
+  game.WriteSave("party002.dat", Party(2, 200, 1).bytes);
+  game.WriteSave("party004.dat", Party(4, 400, 2).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+    ClickListRow(window, IDC_LIST_SAVE, 1);
+    ASSERT_EQ(GetText(window, IDC_EDIT_MONEY), "400");
+
+    game.WriteSave("party001.dat", Party(1, 100, 3).bytes);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(window) == 3; }));
+    const char* const afterNew[] = {"party001.dat", "party002.dat", "party004.dat"};
+    for (int row = 0; row < 3; ++row)
+      EXPECT_EQ(ListText(window, IDC_LIST_SAVE, row), afterNew[row]);
+    EXPECT_EQ(SelectedRow(window), 2);
+    EXPECT_EQ(dlg.currentSaveRow(), 2);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "400");
+
+    game.RemoveSave("party002.dat");
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(window) == 2; }));
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0), "party001.dat");
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 1), "party004.dat");
+    EXPECT_EQ(SelectedRow(window), 1);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "400");
+
+    // The current save goes: no save is current, no numbers are shown.
+    game.RemoveSave("party004.dat");
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(window) == 1; }));
+    EXPECT_EQ(SelectedRow(window), -1);
+    EXPECT_EQ(dlg.currentSaveRow(), -1);
+    for (int id : {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL}) {
+      EXPECT_EQ(GetText(window, id), "") << id;
+    }
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+  EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 100, 3).bytes);
+}
+
+// The game writes its save while it keeps the file open to everyone else:
+// the save shows once the game lets it go, with no box meanwhile.
+TEST(GameSaves, AFileTheGameHoldsShowsOnceItIsLetGo) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  const Bytes saved = Party(1, 6543, 2).bytes;
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HANDLE held = CreateFileA(game.SavePath("party001.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(held, saved.data(), static_cast<DWORD>(saved.size()), &written, nullptr);
+    FlushFileBuffers(held);
+    PumpFor(1500);  // read and found held, perhaps more than once
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    CloseHandle(held);
+    EXPECT_TRUE(PumpUntil([&] { return GetText(window, IDC_EDIT_MONEY) == "6543"; }));
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), StageText(2));
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
+// Rows deleted and inserted anew: the rows the player looked at stay in
+// place, and the current row stays in view.
+TEST(GameSaves, TheSaveListKeepsItsPlaceWhenItsRowsAreMadeAgain) {
+  GameFolder game;
+  constexpr int kFiles = 40;
+  for (int i = 1; i <= kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "party%03d.dat", i * 2);
+    game.WriteSave(name, Party(static_cast<unsigned>(i), i, i % 20).bytes);
+  }
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    HWND list = GetDlgItem(window, IDC_LIST_SAVE);
+    const int perPage = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 2);
+    ASSERT_LT(perPage + 10, kFiles);
+    SendMessageA(list, LVM_ENSUREVISIBLE, 10 + perPage - 1, FALSE);
+    ASSERT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 10);
+    ClickListRow(window, IDC_LIST_SAVE, 12);
+    ASSERT_EQ(ListText(window, IDC_LIST_SAVE, 12), "party026.dat");
+
+    // One more file after every row shown: the rows shown stay in place.
+    game.WriteSave("party999.dat", Party(99, 9, 1).bytes);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(window) == kFiles + 1; }));
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 10);
+    EXPECT_EQ(SelectedRow(window), 12);
+
+    // A file before them all: the current row moves down and stays in view.
+    SendMessageA(list, LVM_ENSUREVISIBLE, 0, FALSE);
+    SendMessageA(list, LVM_ENSUREVISIBLE, kFiles, FALSE);
+    game.WriteSave("party001.dat", Party(98, 8, 1).bytes);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(window) == kFiles + 2; }));
+    EXPECT_EQ(SelectedRow(window), 13);
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 13), "party026.dat");
+    const int top = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, 13);
+    EXPECT_GT(top + perPage, 13);
+  });
+}
+
+// While the player has a combo's list open the folder is not read: the
+// list's rows and the panels stay as the player sees them until it closes.
+TEST(GameSaves, AnOpenComboListHoldsTheReadBack) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    HWND stage = GetDlgItem(window, IDC_COMBO_STAGE);
+    SetFocus(stage);
+    SendMessageA(stage, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(stage, CB_GETDROPPEDSTATE, 0, 0));
+    game.WriteSave("party001.dat", Party(1, 2222, 9).bytes);
+    PumpFor(1500);
+    // (The open list's own row follows the pointer: not looked at.)
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), StageText(4));
+    SendMessageA(stage, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return GetText(window, IDC_EDIT_MONEY) == "2222"; }));
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 9);
+  });
+}
+
+// While a box is up the folder is not read: the box's loop delivers the
+// window's timers and posted messages, and the event that opened the box
+// is not over. The game saves while the write question is up; the box is
+// answered from a timer inside its own loop, long after the quiet period.
+HWND questionOwner = nullptr;
+std::string shownDuringBox;
+
+BOOL CALLBACK AnswerNo(HWND window, LPARAM) {
+  if (window != questionOwner && GetDlgItem(window, IDNO) != nullptr) {
+    PostMessageA(window, WM_COMMAND, IDNO, 0);
+  }
+  return TRUE;
+}
+
+void CALLBACK AnswerLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  shownDuringBox = GetText(questionOwner, IDC_EDIT_MONEY);
+  EnumThreadWindows(GetCurrentThreadId(), &AnswerNo, 0);
+}
+
+TEST(GameSaves, NothingIsReadWhileABoxIsUp) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  const Bytes saved = Party(1, 3333, 6).bytes;
+  BoxAnswerer boxes;
+  shownDuringBox.clear();
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    questionOwner = window;
+    ClickButton(window, IDC_BUTTON_EXTEND);
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    boxes.SetPolicy([&](const BoxSeen&) {
+      game.WriteSave("party001.dat", saved);
+      SetTimer(nullptr, 0, 1500, &AnswerLater);
+      return 0;  // no button has this id: the timer answers
+    });
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    boxes.SetPolicy(nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return GetText(window, IDC_EDIT_MONEY) == "3333"; }));
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 6);
+  });
+  EXPECT_EQ(shownDuringBox, "1234");
+  const std::vector<BoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].yesNo);
+  EXPECT_EQ(game.ReadSave("party001.dat"), saved);
+}
+
+// Our own writes change the folder too: read back, they show nothing new
+// and leave the player's next typing alone.
+TEST(GameSaves, TheEditorsOwnWriteIsNotShownAgain) {
+  GameFolder game;
+  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+  BoxAnswerer boxes;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
+    ClickListRow(window, IDC_LIST_SAVE, 0);
+    SetText(window, IDC_EDIT_MONEY, "555");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    SetText(window, IDC_EDIT_SEARCH, "9");
+    PumpFor(1500);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "555");
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "9");
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+  });
+  EXPECT_TRUE(boxes.Take().empty());
+  const Bytes bytes = game.ReadSave("party001.dat");
+  EXPECT_EQ(bytes.at(expected_layout::kAtSearch), 9);
+  EXPECT_EQ(bytes.at(expected_layout::kAtMoney) | bytes.at(expected_layout::kAtMoney + 1) << 8,
+            555);
+}
+
+// --- closing --------------------------------------------------------------------
+
+constexpr char kCloseQuestionText[] =
+    u8"書き込んでいない変更があります.書き込まずに終了して宜しいですか？";
+
+struct CloseWay {
+  const char* name;
+  std::function<void(HWND)> close;
+};
+
+const CloseWay kCloseWays[] = {
+    {"Esc", [](HWND window) { PressKey(GetDlgItem(window, IDC_LIST_SAVE), VK_ESCAPE); }},
+    {"close box",
+     [](HWND window) {
+       SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+       Pump();
+     }},
+    {"WM_CLOSE",
+     [](HWND window) {
+       SendMessageA(window, WM_CLOSE, 0, 0);
+       Pump();
+     }},
+};
+
+TEST(Closing, WithNothingTypedTheWindowClosesAtOnce) {
+  for (const CloseWay& way : kCloseWays) {
+    SCOPED_TRACE(way.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      way.close(window);
+      EXPECT_FALSE(IsWindowVisible(window));  // an ended dialog goes from the screen
+    });
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+TEST(Closing, WithATypedValueItAsksAndNoKeepsTheWindowAndTheText) {
+  for (const CloseWay& way : kCloseWays) {
+    SCOPED_TRACE(way.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "999");
+      boxes.AnswerCommand(IDNO);
+      way.close(window);
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+      boxes.AnswerCommand(IDYES);
+      way.close(window);
+      EXPECT_FALSE(IsWindowVisible(window));
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const BoxSeen& box : seen) {
+      EXPECT_TRUE(box.yesNo);
+      EXPECT_EQ(box.text, Sjis(kCloseQuestionText));
+    }
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+}  // namespace
