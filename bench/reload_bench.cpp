@@ -158,7 +158,8 @@ int Run(const std::string& folder, int writes, const std::string& label, const s
   const Save* current = nullptr;
   const double choosing = NowSeconds();
   while (current == nullptr) {
-    if (::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0) {
+    // The first row, and the edit showing the money of one of the files.
+    if (SendWaiting(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, -1) == 0) {
       current = Shown(saves, ControlText(moneyEdit));
     }
     if (current == nullptr) {

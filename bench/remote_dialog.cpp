@@ -76,6 +76,14 @@ bool StartedProgram::Close(const std::string& label, HWND dialog) {
   return true;
 }
 
+LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT unanswered) {
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 1000, &result)) {
+    return unanswered;
+  }
+  return static_cast<LRESULT>(result);
+}
+
 std::wstring ControlText(HWND window) {
   wchar_t text[64] = {};
   DWORD_PTR length = 0;

@@ -38,5 +38,9 @@ class StartedProgram {
 // a second.
 std::wstring ControlText(HWND window);
 
+// SendMessageW that waits at most a second for a window of another
+// process; unanswered when it does not answer.
+LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT unanswered);
+
 // "label=path" or a path.
 void ParseLabelled(const char* arg, std::string* label, std::string* path);
