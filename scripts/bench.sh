@@ -10,13 +10,19 @@
 #   3. the bytes each write operation puts into a party file, and the bytes
 #      an undo of a basic and of a member-and-stage write puts back (that
 #      they are exactly the fields is checked by save_test);
-#   4. the size of each Yrrn.exe and the DLLs it imports.
+#   4. the size of each Yrrn.exe and the DLLs it imports;
+#   5. under Wine, how soon the window shows a current save that the game
+#      has saved over (each write to the money edit showing it, and the same
+#      less the quiet period the window waits for), and the processor time
+#      of an idle Yrrn.exe over 30 s against the bare program of part 2.
 # The figures depend on the load of the machine: the load average is printed
 # before and after. Exit status 1 when a build or a run failed (a goal that
 # is missed is printed, not a failure).
 #
 # YRRN_BENCH_STARTS: starts of each program in the start-up comparison
 # (default 40: the medians of 15 moved by 5 % from run to run).
+# YRRN_BENCH_WRITES: the writes of the reload timing (default 20).
+# YRRN_BENCH_IDLE_SECONDS: the idle stretch (default 30).
 set -uo pipefail
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/common.sh
@@ -29,6 +35,8 @@ source "$scripts/lib/wine.sh"
 source "$scripts/lib/cleanup.sh"
 
 starts=${YRRN_BENCH_STARTS:-40}
+writes=${YRRN_BENCH_WRITES:-20}
+idle_seconds=${YRRN_BENCH_IDLE_SECONDS:-30}
 bench=$YRRN_BUILD/bench
 problems=()
 
@@ -162,10 +170,44 @@ for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,rele
     "$(yrrn_pe_dlls "$exe" | tr '\n' ' ')"
 done
 
+# Reload and idle: each width's Yrrn.exe in a demo game folder of its own,
+# watched by the 64-bit programs (as in part 2: they are not emulated).
+if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
+  for arch in "${arches[@]}"; do
+    case $arch in
+      win64) bits=64 ;;
+      win32) bits=32 ;;
+    esac
+    yrrn=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/ui/Yrrn.exe")
+    game=$bench/reload-$arch
+    rm -rf "$game"
+    "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+    echo "== reload under Wine, $bits-bit: the game saves over the current save, to the window showing it"
+    yrrn_wine "$YRRN_BUILD/bench-win64/bench/reload_bench.exe" "$(yrrn_windows_path "$game")" \
+      "$writes" "Yrrn.exe $bits-bit=$yrrn" >"$bench/reload-$arch.txt" 2>&1 ||
+      problem "$arch reload bench"
+    tr -d '\r' <"$bench/reload-$arch.txt"
+
+    game=$bench/idle-$arch
+    rm -rf "$game"
+    "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+    before=$(cd "$game" && sha256sum vERtKA.exe save/*)
+    echo "== idle under Wine, $bits-bit: processor time over ${idle_seconds} s against the bare dialog"
+    yrrn_wine "$YRRN_BUILD/bench-win64/bench/idle_bench.exe" "$(yrrn_windows_path "$game")" \
+      "$idle_seconds" "Yrrn.exe $bits-bit=$yrrn" \
+      "baseline $bits-bit=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")" \
+      >"$bench/idle-$arch.txt" 2>&1 || problem "$arch idle bench"
+    tr -d '\r' <"$bench/idle-$arch.txt"
+    after=$(cd "$game" && sha256sum vERtKA.exe save/*)
+    [ "$before" = "$after" ] || problem "an idle Yrrn.exe changed its game folder"
+  done
+fi
+
 yrrn_log "load after: $(uptime)"
 echo "== goals"
-cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt 2>/dev/null | tr -d '\r' |
-  grep -E 'goal <=|bytes per write|bytes per undo' || true
+cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt "$bench"/reload-*.txt \
+  "$bench"/idle-*.txt 2>/dev/null | tr -d '\r' |
+  grep -E 'goal <=|goal:|bytes per write|bytes per undo' || true
 yrrn_cleanup
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'problem: %s\n' "${problems[@]}"
