@@ -568,7 +568,9 @@ bool CSaveEditorDlg::Ask(const Message& message) {
   ShowSession();  // the numbers as they will be written, limits applied
   char text[kMessageTextSize];
   MessageText(message, text, sizeof text);
-  return AfxMessageBox(text, MB_YESNO) == IDYES;
+  // Closing without writing loses the typing: Enter keeps it.
+  const UINT keep = message.id == MessageId::kCloseQuestion ? MB_DEFBUTTON2 : 0;
+  return AfxMessageBox(text, MB_YESNO | keep) == IDYES;
 }
 
 // --- Showing the session -------------------------------------------------------

@@ -404,12 +404,17 @@ TEST(Closing, WithATypedValueItAsksAndNoKeepsTheWindowAndTheText) {
       way.close(window);
       EXPECT_TRUE(IsWindowVisible(window));
       EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+      // Enter, pressed out of habit, keeps the typing too.
+      boxes.AnswerKey(VK_RETURN);
+      way.close(window);
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
       boxes.AnswerCommand(IDYES);
       way.close(window);
       EXPECT_FALSE(IsWindowVisible(window));
     });
     const std::vector<BoxSeen> seen = boxes.Take();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     for (const BoxSeen& box : seen) {
       EXPECT_TRUE(box.yesNo);
       EXPECT_EQ(box.text, Sjis(kCloseQuestionText));
