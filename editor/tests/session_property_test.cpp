@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@
 #include "save/directory.h"
 #include "save/file.h"
 #include "testsupport/env_number.h"
+#include "testsupport/expected_names.h"
 #include "testsupport/fault_file.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
@@ -105,7 +107,8 @@ const char* MessageName(MessageId id) {
       "kChangedSinceShown",  "kWrittenInPart",       "kUndoFileMissing",
       "kCannotUndo",         "kCannotUndoInUse",     "kCannotUndoReadOnly",
       "kCannotUndoDenied",   "kChangedSinceWritten", "kUndoQuestion",
-      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion"};
+      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion",
+      "kCloseQuestion"};
   const int i = static_cast<int>(id);
   return i >= 0 && i < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[i] : "?";
 }
@@ -288,9 +291,16 @@ class OnDisk final : public Folder {
   WatchedLister& watch() override { return watch_; }
 
   void PutFile(const std::string& name, const Bytes& bytes) override {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    // A second per save: the disk's clock may not have moved since the last
+    // one, and a listing then takes the file for unchanged.
+    saved_ += std::chrono::seconds(1);
+    std::error_code error;
+    fs::last_write_time(name, saved_, error);
   }
   void PutFolder(const std::string& name) override {
     Remove(name);
@@ -371,6 +381,7 @@ class OnDisk final : public Folder {
   WatchedLister watch_{lister_, fault_};
   FileHolder holder_;
   std::string held_;
+  fs::file_time_type saved_ = fs::file_time_type::clock::now();
 };
 
 // The listing the save list must show: the names that match the pattern, in
@@ -385,6 +396,12 @@ std::vector<std::string> Listing(const Tree& tree) {
   std::sort(names.begin(), names.end(), SearchListedBefore);
   if (names.size() > static_cast<std::size_t>(ref::kMaxEntries)) names.resize(ref::kMaxEntries);
   return names;
+}
+
+// The name the list shows for a stored stage, none without a row.
+std::string StageName(std::uint8_t stage) {
+  const int row = ref::StageRow(stage);
+  return row < 0 ? "" : Sjis(expected_names::kStageTexts[static_cast<std::size_t>(row)]);
 }
 
 // A party file of about any kind: rosters of none to nine, values with and
@@ -423,6 +440,8 @@ enum class Kind {
   kWriteBasic,     //
   kWriteExtended,  // b: the answer to the question
   kUndo,           // b: the answer
+  kFolderChanged,  // the window hears that the save folder changed
+  kClose,          // b: the answer
   // Faults between them. A file is chosen by a: see Trial::Choose.
   kHold,       // another program holds the file (and lets go of any other)
   kRelease,    // it lets go
@@ -434,7 +453,7 @@ enum class Kind {
   kGameSave,   // b: how (GameSaveKind); seed: the new bytes
   kFailRead,   // a: the n-th read of the next event
   kFailWrite,  // a: the n-th write, b: the bytes it writes first
-  kNewFile,    // seed
+  kNewFile,    // b: 1 for as many as fill the save list past its cap; seed
   kPermute,    // the game saves the same bytes in another order; seed
   kUnplug,     // every open fails: the disk or the network is gone
   kReplug,     // it is back
@@ -462,7 +481,7 @@ struct Act {
   std::string text;
 };
 
-bool IsEvent(Kind kind) { return kind <= Kind::kUndo; }
+bool IsEvent(Kind kind) { return kind <= Kind::kClose; }
 
 // The open an action before an open comes at: 1 to 8.
 int OpenOf(const Act& act) { return 1 + static_cast<int>(act.seed % 8); }
@@ -510,6 +529,12 @@ std::string Describe(const Act& act) {
     case Kind::kUndo:
       out << "Undo(), answered " << answer;
       break;
+    case Kind::kFolderChanged:
+      out << "FolderChanged()";
+      break;
+    case Kind::kClose:
+      out << "Close(), answered " << answer;
+      break;
     case Kind::kHold:
       out << "[another program holds " << FileChoice(act.a) << ']';
       break;
@@ -548,7 +573,9 @@ std::string Describe(const Act& act) {
       out << "[write #" << act.a << " of the next event fails after " << act.b << " bytes]";
       break;
     case Kind::kNewFile:
-      out << "[a new party file appears, seed " << act.seed << ']';
+      out << (act.b ? "[new party files appear until more than the list holds match"
+                    : "[a new party file appears")
+          << ", seed " << act.seed << ']';
       break;
     case Kind::kPermute:
       out << "[the game saves " << FileChoice(act.a) << " with its bytes moved, seed " << act.seed
@@ -831,7 +858,7 @@ class Trial {
 
   Act RandomEvent() {
     Act act;
-    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11};
+    static const int kWeights[] = {13, 11, 15, 11, 6, 5, 10, 10, 10, 6, 3};
     int roll = random_.Below(100);
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
@@ -866,6 +893,9 @@ class Trial {
       case Kind::kUndo:
         act.b = random_.Chance(80) ? 1 : 0;
         break;
+      case Kind::kClose:
+        act.b = random_.Chance(50) ? 1 : 0;
+        break;
       default:
         break;
     }
@@ -882,6 +912,13 @@ class Trial {
     const bool loading = next.kind == Kind::kChooseSave || next.kind == Kind::kChooseMember;
     const bool asking = next.kind == Kind::kWriteExtended || next.kind == Kind::kUndo;
     fault.b = random_.Below(5);
+    if (next.kind == Kind::kFolderChanged) {
+      // Its listing's reads, its look at the current save and the reads
+      // after it come in its first few opens.
+      fault.a = static_cast<int>(Moment::kBeforeOpen);
+      fault.seed = fault.seed - fault.seed % 8 + static_cast<std::uint32_t>(random_.Below(7));
+      return fault;
+    }
     const int roll = random_.Below(100);
     if (!loading && roll >= 30) {
       fault.a = static_cast<int>(roll < 60 && asking ? Moment::kInQuestion : Moment::kAfterWrite);
@@ -956,15 +993,80 @@ class Trial {
         fault.a = random_.Between(1, 16);
         fault.b = random_.Below(3);
         break;
+      case Kind::kNewFile:
+        fault.b = !real_ && random_.Chance(3) ? 1 : 0;
+        break;
       default:
         break;
     }
     return fault;
   }
 
+  // What makes the window hear of the folder: the game saves (over the save
+  // shown, mostly), makes or deletes a save, holds one while it writes.
+  Act FolderFault() {
+    Act fault;
+    fault.seed = random_.Word();
+    const int roll = random_.Below(100);
+    if (roll < 15) {
+      // Mostly over a save the game saved: then the change may come while
+      // it is read again.
+      ahead_.push_back(RandomInEvent(next_, fault.seed));
+      if (random_.Chance(30)) return ahead_.front();
+      fault.kind = Kind::kGameSave;
+      fault.b = random_.Below(3);
+      return fault;
+    }
+    if (roll < 45) {
+      fault.kind = random_.Chance(75) ? Kind::kGameSave : Kind::kPermute;
+      fault.a = random_.Chance(75) ? 0 : RandomFile();
+      fault.b = random_.Below(3);
+    } else if (roll < 60) {
+      fault.kind = Kind::kNewFile;
+      fault.b = !real_ && random_.Chance(10) ? 1 : 0;
+    } else if (roll < 72) {
+      fault.kind = Kind::kDelete;
+      fault.a = RandomFile();
+    } else if (roll < 82) {
+      fault.kind = Kind::kHold;
+      fault.a = RandomFile();
+    } else if (roll < 88) {
+      fault.kind = Kind::kResize;
+      fault.a = RandomFile();
+      fault.b = random_.Below(3);
+    } else if (roll < 92) {
+      fault.kind = Kind::kToFolder;
+      fault.a = RandomFile();
+    } else {
+      fault.kind = Kind::kFailRead;
+      fault.a = random_.Between(1, 12);
+    }
+    return fault;
+  }
+
+  static bool ChangesTheFolder(Kind kind) {
+    switch (kind) {
+      case Kind::kHold:
+      case Kind::kDelete:
+      case Kind::kResize:
+      case Kind::kToFolder:
+      case Kind::kGameSave:
+      case Kind::kNewFile:
+      case Kind::kPermute:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // The next step: a fault now and then, each right before the event it
   // comes ahead of.
   Act Generate() {
+    if (!ahead_.empty()) {
+      const Act fault = ahead_.front();
+      ahead_.clear();
+      return fault;
+    }
     if (!queued_) {
       queued_ = true;
       next_ = RandomEvent();
@@ -976,7 +1078,16 @@ class Trial {
         fault.seed = random_.Word();
         return fault;
       }
-      if (random_.Chance(35)) return RandomFault(next_);
+      if (next_.kind == Kind::kFolderChanged && random_.Chance(60)) return FolderFault();
+      if (random_.Chance(35)) {
+        const Act fault = RandomFault(next_);
+        // The window mostly hears of it at once.
+        if (ChangesTheFolder(fault.kind) && random_.Chance(35)) {
+          next_ = Act();
+          next_.kind = Kind::kFolderChanged;
+        }
+        return fault;
+      }
     }
     queued_ = false;
     return next_;
@@ -1047,6 +1158,19 @@ class Trial {
         break;
     }
     Random random(act.seed);
+    if (act.kind == Kind::kNewFile && act.b == 1) {
+      // The lowest numbers free, which come first in the listing: what was
+      // listed from about the 128th row on falls out of the list.
+      int matching = static_cast<int>(std::count_if(
+          tree_.begin(), tree_.end(), [](const auto& entry) { return Matches(entry.first); }));
+      for (int number = 0; number < 1000 && matching <= ref::kMaxEntries + 2; ++number) {
+        if (numbers_.count(number)) continue;
+        const std::string name = PartyName(random, number);
+        Put(name, AnyKindOfParty(random, RandomPartySize(random)));
+        ++matching;
+      }
+      return;
+    }
     if (act.kind == Kind::kNewFile) {
       if (numbers_.size() >= 1000) return;
       int number = static_cast<int>(act.seed % 1000);
@@ -1295,8 +1419,10 @@ class Trial {
     return HasTarget(field) ? std::to_string(SeenValue(field)) : "";
   }
 
-  int ExpectedPick(int field) const {
-    if (picks_[field]) return *picks_[field];
+  int ExpectedPick(int field) const { return picks_[field] ? *picks_[field] : ReadPick(field); }
+
+  // The row a combo showed when its panel was read.
+  int ReadPick(int field) const {
     if (field == static_cast<int>(PickField::kStage)) {
       return target_.empty() ? -1 : ref::StageRow(saveSeen_[kAtStage]);
     }
@@ -1319,6 +1445,7 @@ class Trial {
   // A load: every panel of the save shows the file as the load read it.
   void LoadSave(const std::string& name, const Bytes& read) {
     target_ = name;
+    stale_ = false;
     saveSeen_ = read;
     for (auto& names : rowNames_) names.clear();
     for (auto& text : texts_) text.reset();
@@ -1348,10 +1475,48 @@ class Trial {
 
   void DropSave() {
     target_.clear();
+    stale_ = false;
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     DropMember();
   }
+
+  // Every panel read from bytes, the member of slot while the roster has it.
+  void ShowFile(const std::string& name, const Bytes& bytes, int slot) {
+    target_ = name;
+    saveSeen_ = bytes;
+    stale_ = false;
+    for (auto& names : rowNames_) names.clear();
+    for (auto& text : texts_) text.reset();
+    for (auto& pick : picks_) pick.reset();
+    LoadMember(slot >= 0 && slot < ref::ReadParty(bytes).members ? slot : -1, bytes);
+  }
+
+  // A field the player changed: its text holds no number or another one
+  // than the file's when it was read, or its combo another row. Only a
+  // panel with a target has any.
+  bool NumberChanged(int field) const {
+    if (!texts_[field]) return false;
+    std::int32_t typed = 0;
+    return !ref::Decimal(texts_[field]->c_str(), typed) || typed != SeenValue(field);
+  }
+  bool PickChanged(int field) const { return picks_[field] && *picks_[field] != ReadPick(field); }
+  bool BasicChanged() const {
+    if (target_.empty()) return false;
+    const int stage = static_cast<int>(PickField::kStage);
+    return NumberChanged(0) || NumberChanged(1) || NumberChanged(2) || PickChanged(stage);
+  }
+  bool MemberChanged() const {
+    if (member_ < 0) return false;
+    for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+      if (NumberChanged(f)) return true;
+    }
+    for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+      if (PickChanged(f)) return true;
+    }
+    return false;
+  }
+  bool AnyChanged() const { return BasicChanged() || MemberChanged(); }
 
   void CheckPanels() {
     const int save = session_->currentSave();
@@ -1641,7 +1806,7 @@ class Trial {
   void CheckReload(const std::string& name, int memberBefore) {
     const int save = session_->currentSave();
     const bool sure = !folder_->fired();
-    const bool fails = name.empty() || !LoadFailure(tree_, name).empty();
+    const bool fails = name.empty() || !FollowFailure(name).empty();
     if (save < 0) {
       if (!fails && sure) problems_ << "  the read after it failed\n";
       return DropSave();
@@ -1667,12 +1832,25 @@ class Trial {
     if (member == -1) DropMember();
   }
 
+  // The messages the read after an operation may show for the save
+  // followed: after a listing (a member write, an undo) one past the list's
+  // cap cannot be found.
+  Ids FollowFailure(const std::string& name) const {
+    if (relisted_) {
+      const std::vector<std::string> listing = Listing(tree_);
+      if (std::find(listing.begin(), listing.end(), name) == listing.end()) {
+        return {kReadFailure.plain};
+      }
+    }
+    return LoadFailure(tree_, name);
+  }
+
   // What the reads after an operation on name may tell: a failure of the
   // file as it is now, or of a read that failed on request after the open
   // that wrote.
   Ids ReloadIds(const std::string& name) {
     if (name.empty()) return {};
-    Ids ids = LoadFailure(tree_, name);
+    Ids ids = FollowFailure(name);
     const int at = folder_->faultAt();
     if (at >= 0 && at > folder_->fault().lastWritingOpen()) ids.push_back(kReadFailure.plain);
     return ids;
@@ -2018,9 +2196,14 @@ class Trial {
     if (prompter_.tells.size() > 1) problems_ << "  " << prompter_.tells.size() << " messages\n";
     CheckFolder();
     CheckPanels();
+    if (session_->HasUnwrittenChanges() != AnyChanged()) {
+      problems_ << "  " << (AnyChanged() ? "no" : "some") << " unwritten changes, expected "
+                << (AnyChanged() ? "some" : "none") << '\n';
+    }
   }
 
   void Event(const Act& act, bool couldUndo) {
+    relisted_ = act.kind == Kind::kWriteExtended || act.kind == Kind::kUndo;
     switch (act.kind) {
       case Kind::kChooseSave:
         return ChooseSave(act.a);
@@ -2080,9 +2263,166 @@ class Trial {
         session_->Undo();
         if (!couldUndo) return NothingElse();
         return Undo(act.b != 0);
+      case Kind::kFolderChanged:
+        return FolderChanged();
+      case Kind::kClose:
+        return Close(act.b != 0);
       default:
         return;
     }
+  }
+
+  // Closing asks exactly when a field was changed, and touches no file.
+  void Close(bool answer) {
+    const Shown before = ShownBy(*session_);
+    const bool changed = AnyChanged();
+    const bool closes = session_->Close();
+    ExpectNoAccess();
+    ExpectTells(0, {}, "");
+    if (changed) {
+      if (prompter_.asks.size() != 1 || prompter_.asks[0].id != MessageId::kCloseQuestion) {
+        problems_ << "  " << prompter_.asks.size()
+                  << " questions on closing with changed fields, expected kCloseQuestion\n";
+      }
+      Reach(answer ? "a close with changes answered Yes" : "a close with changes answered No");
+    } else {
+      ExpectNoAsk();
+    }
+    if (closes != (!changed || answer)) {
+      problems_ << "  the window " << (closes ? "closes" : "stays") << '\n';
+    }
+    if (!(ShownBy(*session_) == before)) problems_ << "  closing changed what is shown\n";
+  }
+
+  // The list's stage names after a listing: the stage of what the file
+  // holds, where it could be read as it was all through the event; else
+  // none, the one shown before (a file held or not read again) or that of
+  // what it held in the event.
+  void CheckStageNames(const std::map<std::string, std::string>& before) {
+    const SaveCatalogue& catalogue = session_->catalogue();
+    const auto readable = [](const Node* node) {
+      return node != nullptr && (node->lock == Lock::kNone || node->lock == Lock::kReadOnly) &&
+             node->bytes.size() >= kLayoutSize;
+    };
+    const auto stageOf = [](const Bytes& bytes) {
+      return bytes.size() >= kLayoutSize ? StageName(bytes[kAtStage]) : "";
+    };
+    for (int i = 0; i < catalogue.count; ++i) {
+      const std::string name = catalogue.fileNames[i];
+      const std::string shown = catalogue.stageNames[i];
+      const Node* atStart = FileNodeIn(start_, name);
+      const Node* now = FileNode(name);
+      bool faulted = inEvent_.ran && inEvent_.file == name;
+      for (const auto& entry : folder_->fault().log())
+        faulted |= entry.faulted && entry.name == name;
+      const std::string stage = now != nullptr ? stageOf(now->bytes) : "";
+      if (!unplugged_ && !faulted && readable(atStart) && readable(now)) {
+        if (shown != stage) {
+          problems_ << "  " << Quote(name) << " listed at stage " << Quote(shown) << ", expected "
+                    << Quote(stage) << '\n';
+        }
+        continue;
+      }
+      const auto was = before.find(name);
+      const bool seen =
+          (was != before.end() && was->second == shown) ||
+          (atStart != nullptr && stageOf(atStart->bytes) == shown) ||
+          (inEvent_.ran && inEvent_.file == name && stageOf(inEvent_.snapshot) == shown);
+      if (!shown.empty() && shown != stage && !seen) {
+        problems_ << "  " << Quote(name) << ", which cannot be read, listed at stage "
+                  << Quote(shown) << '\n';
+      }
+    }
+  }
+
+  // The folder changed: it is listed again, and the current save is
+  // followed by its name. Nothing is written, asked or told.
+  void FolderChanged() {
+    const std::string current = target_;
+    const int memberBefore = member_;
+    const bool changed = AnyChanged();
+    const Shown shownBefore = ShownBy(*session_);
+    std::map<std::string, std::string> stagesBefore;
+    const SaveCatalogue& catalogue = session_->catalogue();
+    for (int i = 0; i < catalogue.count; ++i) {
+      stagesBefore[catalogue.fileNames[i]] = catalogue.stageNames[i];
+    }
+    const bool again = session_->FolderChanged();
+    ExpectNoAsk();
+    ExpectTells(0, {}, "");
+    for (const auto& entry : folder_->fault().log()) {
+      if (!entry.shared || entry.writes > 0) {
+        problems_ << "  " << Quote(entry.name) << " opened "
+                  << (entry.writes > 0 ? "and written" : "without sharing") << '\n';
+      }
+    }
+    const InEvent& e = inEvent_;
+    const std::vector<std::string> list = Names(session_->catalogue());
+    if (list != Listing(tree_) && !(e.ran && list == listingBefore_)) {
+      problems_ << "  the save list is not the folder's listing\n";
+    }
+    if (list.size() == static_cast<std::size_t>(ref::kMaxEntries)) Reach("a save list at its cap");
+    CheckStageNames(stagesBefore);
+    bool held = e.ran;
+    for (const auto& entry : start_) held |= entry.second.lock == Lock::kInUse;
+    if (again && !held) problems_ << "  call again, while no file was held or changed\n";
+    if (current.empty()) return;
+
+    // Where the change inside the event came against the first look at the
+    // current save (outside the listing): after it, the reads began.
+    const auto& log = folder_->fault().log();
+    int look = -1;
+    for (std::size_t i = 0; i < log.size() && look < 0; ++i) {
+      if (!folder_->watch().InListing(static_cast<int>(i)) && log[i].name == current) {
+        look = static_cast<int>(i);
+      }
+    }
+    const bool afterLook = e.ran && look >= 0 && e.logAt > look;
+    const int fault = folder_->fault().faultAt();
+    const Node* file = FileNode(current);
+    const bool listed = std::find(list.begin(), list.end(), current) != list.end();
+    bool stays = true;
+    bool callAgain = false;
+    if (!listed || (!unplugged_ && file == nullptr && !afterLook)) {
+      stays = false;
+      DropSave();
+      Reach("a folder change that ended the current save");
+    } else if (afterLook) {
+      // The look found the file changed and no field changed, and the reads
+      // after it did not see the file as the look did.
+      if (changed || e.snapshot == saveSeen_) {
+        problems_ << "  the save was read again, with "
+                  << (changed ? "changed fields" : "no change") << '\n';
+      }
+      stale_ = true;
+      const bool readable = e.change != Change::kDelete &&
+                            (e.change != Change::kGameSave || file->bytes.size() >= kLayoutSize);
+      callAgain = readable && fault < 0;
+      Reach("a folder change the save changed in the middle of");
+    } else if (unplugged_ || file->lock == Lock::kInUse || file->lock == Lock::kAccessDenied ||
+               file->bytes.size() < kLayoutSize || (fault >= 0 && fault == look)) {
+      stale_ = true;
+      callAgain = !unplugged_ && file->lock == Lock::kInUse;
+      Reach("a folder change that could not read the save");
+    } else if (file->bytes == saveSeen_) {
+      stale_ = false;
+    } else if (changed) {
+      // What the next write is checked against stays too: saveSeen_.
+      Reach("a folder change that kept changed fields");
+    } else if (fault > look) {
+      stale_ = true;
+    } else {
+      stays = false;
+      ShowFile(current, file->bytes, memberBefore);
+      Reach("a folder change that showed the game's save");
+    }
+    // The save is followed by name: its row may have moved.
+    Shown shown = ShownBy(*session_);
+    shown.save = CurrentName() == current ? shownBefore.save : -1;
+    if (stays && !(shown == shownBefore)) {
+      problems_ << "  the panels changed, while they were to stay as they were\n";
+    }
+    if (callAgain && !again) problems_ << "  no call again, while the save was held or changed\n";
   }
 
   void NothingElse() {
@@ -2129,6 +2469,21 @@ class Trial {
     if (target_.empty()) {
       ExpectNoAccess();
       return ExpectTells(1, {MessageId::kChooseSave}, "");
+    }
+    if (stale_ && row >= 0 && row < rows && !BasicChanged()) {
+      // After a read of the folder's changes failed: the whole file.
+      Reach("a member chosen after a folder change could not read the save");
+      const Ids fails = LoadFailure(tree_, target_);
+      if (!fails.empty() || folder_->fired()) {
+        Ids ids = fails;
+        if (folder_->fired()) ids.push_back(kReadFailure.plain);
+        ExpectTells(1, ids, target_);
+        if (session_->currentSave() >= 0)
+          problems_ << "  a save is current after a read that failed\n";
+        return DropSave();
+      }
+      ExpectTells(0, {}, "");
+      return ShowFile(target_, tree_[target_].bytes, row);
     }
     if (row < 0 || row >= rows) {
       // A click on no row: nothing read, nothing changed; at most a reminder.
@@ -2190,6 +2545,7 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
+  std::vector<Act> ahead_;  // a fault to come before next_
   // For making up steps only: the last write or undo stopped part-way after
   // bytes moved, and the event next takes it back.
   bool lastPartial_ = false;
@@ -2212,6 +2568,10 @@ class Trial {
   std::set<std::string> rowNames_[kSlots];  // names member reads found since
   std::optional<std::string> texts_[kNumberFieldCount];
   std::optional<int> picks_[kPickFieldCount];
+  // A read of the folder's changes could not read the current save: the
+  // panels may show a past state, and the next member chosen reads it all.
+  bool stale_ = false;
+  bool relisted_ = false;  // the event lists the folder again before its read
   bool extended_ = false;
   int misuses_ = 0;
 };
@@ -2283,20 +2643,36 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                                         MessageId::kChangedSinceWritten,
                                         MessageId::kUndoBasicQuestion,
                                         MessageId::kUndoMemberQuestion,
-                                        MessageId::kUndoMemberStageQuestion};
+                                        MessageId::kUndoMemberStageQuestion,
+                                        MessageId::kCloseQuestion};
   for (MessageId id : kMessages) {
     EXPECT_TRUE(reached.count(MessageName(id))) << "no session showed " << MessageName(id);
   }
-  for (const char* what :
-       {"a basic write", "a member write", "a write that failed part-way", "an undo",
-        "an undo that stopped part-way", "an undo finished that had stopped part-way",
-        "a half-done write refused for a field changed since",
-        "an undo of a write that went in part-way", "a change inside an event",
-        "a load the file changed in the middle of",
-        "a member write that a change before its check refused",
-        "a change while the write question is up", "a change while the undo question is up",
-        "a change between the check and the write", "a change right after the write",
-        "a change right after the undo"}) {
+  for (const char* what : {"a basic write",
+                           "a member write",
+                           "a write that failed part-way",
+                           "an undo",
+                           "an undo that stopped part-way",
+                           "an undo finished that had stopped part-way",
+                           "a half-done write refused for a field changed since",
+                           "an undo of a write that went in part-way",
+                           "a change inside an event",
+                           "a load the file changed in the middle of",
+                           "a member write that a change before its check refused",
+                           "a change while the write question is up",
+                           "a change while the undo question is up",
+                           "a change between the check and the write",
+                           "a change right after the write",
+                           "a change right after the undo",
+                           "a close with changes answered Yes",
+                           "a close with changes answered No",
+                           "a folder change that ended the current save",
+                           "a folder change the save changed in the middle of",
+                           "a folder change that could not read the save",
+                           "a folder change that kept changed fields",
+                           "a folder change that showed the game's save",
+                           "a save list at its cap",
+                           "a member chosen after a folder change could not read the save"}) {
     EXPECT_TRUE(reached.count(what)) << "no session had " << what;
   }
 }
