@@ -1320,8 +1320,10 @@ class Trial {
     if (e.file.empty()) return;
     const bool keepsTheFile = e.change == Change::kHold || e.change == Change::kDelete;
     if (e.moment == Moment::kBeforeOpen && OpenOf(fault) > 1) {
+      // A folder change tells any of them from the order of its opens.
       const bool fits = act.kind == Kind::kChooseSave ? keepsTheFile || e.change == Change::kOutside
-                                                      : keepsTheFile;
+                        : act.kind == Kind::kFolderChanged ? true
+                                                           : keepsTheFile;
       if (!fits) return;
     }
     const auto run = [this] { RunInEvent(); };
