@@ -994,7 +994,7 @@ class Trial {
         fault.b = random_.Below(3);
         break;
       case Kind::kNewFile:
-        fault.b = !real_ && random_.Chance(3) ? 1 : 0;
+        fault.b = !real_ && random_.Chance(2) ? 1 : 0;
         break;
       default:
         break;
@@ -1023,7 +1023,7 @@ class Trial {
       fault.b = random_.Below(3);
     } else if (roll < 60) {
       fault.kind = Kind::kNewFile;
-      fault.b = !real_ && random_.Chance(10) ? 1 : 0;
+      fault.b = !real_ && random_.Chance(5) ? 1 : 0;
     } else if (roll < 72) {
       fault.kind = Kind::kDelete;
       fault.a = RandomFile();
@@ -1160,13 +1160,15 @@ class Trial {
     Random random(act.seed);
     if (act.kind == Kind::kNewFile && act.b == 1) {
       // The lowest numbers free, which come first in the listing: what was
-      // listed from about the 128th row on falls out of the list.
+      // listed from about the 128th row on falls out of the list. Most are
+      // short, which every step's look at the folder copies fast.
       int matching = static_cast<int>(std::count_if(
           tree_.begin(), tree_.end(), [](const auto& entry) { return Matches(entry.first); }));
       for (int number = 0; number < 1000 && matching <= ref::kMaxEntries + 2; ++number) {
         if (numbers_.count(number)) continue;
         const std::string name = PartyName(random, number);
-        Put(name, AnyKindOfParty(random, RandomPartySize(random)));
+        const std::size_t size = random.Chance(25) ? kLayoutSize : random.Below(64);
+        Put(name, AnyKindOfParty(random, size));
         ++matching;
       }
       return;
