@@ -20,6 +20,18 @@
 //     before that write, or unchanged; one that stopped part-way is
 //     finished by the next; a write is forgotten only when its file changed
 //     since (with the older writes of that file) or is gone;
+//   - a folder change is a load of what changed: the list is the folder's
+//     listing, each file that could be read all through it at its stage; a
+//     panel without changed fields shows its file as it is now (the member
+//     by its slot) or, its file gone, has no target; one with changed
+//     fields keeps every field and what its next write is checked against;
+//     a read that failed leaves the panels, and the next member chosen
+//     reads the whole file unless the basic panel holds changes. It reads
+//     shared, asks and tells nothing, and says to call again only after a
+//     file was held or changed;
+//   - a field is changed when its text holds no number or another one than
+//     the file's when its panel was read, or its combo another row; closing
+//     asks exactly then;
 //   - nothing else changes a byte, makes a file or changes a length; an
 //     event tells at most one message, and only once the window shows what
 //     it will show after the event.
@@ -32,7 +44,8 @@
 //
 // Three sessions in four run on a MemoryFolder; the fourth on real files in
 // a temporary folder through CFile and PlatformDirectoryLister, with a
-// handle held without sharing standing in for the game.
+// handle held without sharing standing in for the game, whose saves move a
+// file's last write on by a second each, as a listing needs to see them.
 //
 // The normal run plays the seeds 1 to kDefaultSessions. More:
 //   YRRN_SESSION_SESSIONS=20000 YRRN_SESSION_SEED=5000 editor_session_test
@@ -1011,8 +1024,12 @@ class Trial {
     if (roll < 15) {
       // Mostly over a save the game saved: then the change may come while
       // it is read again.
-      ahead_.push_back(RandomInEvent(next_, fault.seed));
-      if (random_.Chance(30)) return ahead_.front();
+      ahead_ = RandomInEvent(next_, fault.seed);
+      if (random_.Chance(30)) {
+        const Act change = *ahead_;
+        ahead_.reset();
+        return change;
+      }
       fault.kind = Kind::kGameSave;
       fault.b = random_.Below(3);
       return fault;
@@ -1062,9 +1079,9 @@ class Trial {
   // The next step: a fault now and then, each right before the event it
   // comes ahead of.
   Act Generate() {
-    if (!ahead_.empty()) {
-      const Act fault = ahead_.front();
-      ahead_.clear();
+    if (ahead_) {
+      const Act fault = *ahead_;
+      ahead_.reset();
       return fault;
     }
     if (!queued_) {
@@ -2549,7 +2566,7 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
-  std::vector<Act> ahead_;  // a fault to come before next_
+  std::optional<Act> ahead_;  // a fault to come before next_
   // For making up steps only: the last write or undo stopped part-way after
   // bytes moved, and the event next takes it back.
   bool lastPartial_ = false;
