@@ -1467,6 +1467,7 @@ class Trial {
   void LoadSave(const std::string& name, const Bytes& read) {
     target_ = name;
     stale_ = false;
+    keptChanges_ = false;
     saveSeen_ = read;
     for (auto& names : rowNames_) names.clear();
     for (auto& text : texts_) text.reset();
@@ -1497,6 +1498,7 @@ class Trial {
   void DropSave() {
     target_.clear();
     stale_ = false;
+    keptChanges_ = false;
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     DropMember();
@@ -1507,6 +1509,7 @@ class Trial {
     target_ = name;
     saveSeen_ = bytes;
     stale_ = false;
+    keptChanges_ = false;
     for (auto& names : rowNames_) names.clear();
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
@@ -2019,6 +2022,9 @@ class Trial {
     } else {
       ExpectTold(told, name);
     }
+    if (keptChanges_ && told == Ids{MessageId::kChangedSinceShown}) {
+      Reach("a write refused after a folder change kept changed fields");
+    }
     CheckReload(name, slot);
   }
 
@@ -2371,10 +2377,16 @@ class Trial {
     const bool again = session_->FolderChanged();
     ExpectNoAsk();
     ExpectTells(0, {}, "");
-    for (const auto& entry : folder_->fault().log()) {
+    const auto& opened = folder_->fault().log();
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      const FaultFile::OpenEntry& entry = opened[i];
       if (!entry.shared || entry.writes > 0) {
         problems_ << "  " << Quote(entry.name) << " opened "
                   << (entry.writes > 0 ? "and written" : "without sharing") << '\n';
+      }
+      // Past the listing's reads, only the save followed is looked at.
+      if (!folder_->watch().InListing(static_cast<int>(i)) && entry.name != current) {
+        problems_ << "  " << Quote(entry.name) << " opened outside the listing\n";
       }
     }
     const InEvent& e = inEvent_;
@@ -2430,6 +2442,7 @@ class Trial {
     } else if (changed) {
       // What the next write is checked against stays too: saveSeen_.
       Reach("a folder change that kept changed fields");
+      keptChanges_ = true;
     } else if (fault > look) {
       stale_ = true;
     } else {
@@ -2592,7 +2605,8 @@ class Trial {
   // A read of the folder's changes could not read the current save: the
   // panels may show a past state, and the next member chosen reads it all.
   bool stale_ = false;
-  bool relisted_ = false;  // the event lists the folder again before its read
+  bool relisted_ = false;     // the event lists the folder again before its read
+  bool keptChanges_ = false;  // a folder change kept changed fields over another file
   bool extended_ = false;
   int misuses_ = 0;
 };
@@ -2693,6 +2707,7 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                            "a folder change that kept changed fields",
                            "a folder change that showed the game's save",
                            "a save list at its cap",
+                           "a write refused after a folder change kept changed fields",
                            "a member chosen after a folder change could not read the save"}) {
     EXPECT_TRUE(reached.count(what)) << "no session had " << what;
   }
