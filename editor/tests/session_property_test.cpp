@@ -2403,10 +2403,9 @@ class Trial {
 
     // Where the change inside the event came against the first look at the
     // current save (outside the listing): after it, the reads began.
-    const auto& log = folder_->fault().log();
     int look = -1;
-    for (std::size_t i = 0; i < log.size() && look < 0; ++i) {
-      if (!folder_->watch().InListing(static_cast<int>(i)) && log[i].name == current) {
+    for (std::size_t i = 0; i < opened.size() && look < 0; ++i) {
+      if (!folder_->watch().InListing(static_cast<int>(i)) && opened[i].name == current) {
         look = static_cast<int>(i);
       }
     }
