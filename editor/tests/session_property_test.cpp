@@ -871,8 +871,8 @@ class Trial {
 
   Act RandomEvent() {
     Act act;
-    static const int kWeights[] = {13, 11, 15, 11, 6, 5, 10, 10, 10, 6, 3};
-    int roll = random_.Below(100);
+    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11, 6, 3};
+    int roll = random_.Below(109);
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     act.kind = static_cast<Kind>(kind);
@@ -1080,9 +1080,9 @@ class Trial {
   // comes ahead of.
   Act Generate() {
     if (ahead_) {
-      const Act fault = *ahead_;
+      const Act step = *ahead_;
       ahead_.reset();
-      return fault;
+      return step;
     }
     if (!queued_) {
       queued_ = true;
@@ -1098,10 +1098,11 @@ class Trial {
       if (next_.kind == Kind::kFolderChanged && random_.Chance(60)) return FolderFault();
       if (random_.Chance(35)) {
         const Act fault = RandomFault(next_);
-        // The window mostly hears of it at once.
+        // The window mostly hears of it at once, before the event it came
+        // ahead of.
         if (ChangesTheFolder(fault.kind) && random_.Chance(35)) {
-          next_ = Act();
-          next_.kind = Kind::kFolderChanged;
+          ahead_ = Act();
+          ahead_->kind = Kind::kFolderChanged;
         }
         return fault;
       }
@@ -2578,7 +2579,7 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
-  std::optional<Act> ahead_;  // a fault to come before next_
+  std::optional<Act> ahead_;  // a step to come before next_
   // For making up steps only: the last write or undo stopped part-way after
   // bytes moved, and the event next takes it back.
   bool lastPartial_ = false;
