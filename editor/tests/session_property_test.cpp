@@ -673,6 +673,9 @@ struct WriteEntry {
   // may now hold its old value or its new one.
   bool partial = false;
   bool writtenInPart = false;  // the write itself
+  // What a write that stopped part-way left, seen right after it, until an
+  // undo of it stops part-way too: it is then known byte for byte.
+  std::optional<Bytes> left;
 };
 
 struct Verdict {
@@ -1670,6 +1673,7 @@ class Trial {
 
   // The file as the write, or an undo of it that stopped part-way, left it.
   static bool AsLeft(const Bytes& now, const WriteEntry& write) {
+    if (write.left) return now == *write.left;
     return write.partial ? Between(now, write.before, write.after) : now == write.after;
   }
 
@@ -1982,6 +1986,7 @@ class Trial {
         recorded = moved;
         entry.partial = true;
         entry.writtenInPart = true;
+        entry.left = *left;
         lastPartial_ = moved;
         if (moved) Reach("a write that failed part-way");
       } else {
@@ -2110,7 +2115,10 @@ class Trial {
                     << " after an undo that failed holds bytes it had neither before nor after\n";
         }
         told = {kUndoFailure.plain};
-        if (folder_->writeFired()) log_.back().partial = true;
+        if (folder_->writeFired()) {
+          log_.back().partial = true;
+          log_.back().left.reset();
+        }
         if (*left != before) Reach("an undo that stopped part-way");
         lastPartial_ = *left != before;
         pending_ = name;
