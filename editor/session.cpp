@@ -340,8 +340,10 @@ bool EditorSession::FolderChanged() {
     DropTargets();
     return retry;
   }
+  // Not read: the next member chosen reads the whole file, unless the basic
+  // panel then holds changes (the member panel's go with the member).
   if (!Succeeded(outcome)) {
-    stale_ = !HasUnwrittenChanges();
+    stale_ = true;
     return retry || outcome == Outcome::kInUse;
   }
   // Yrrn's own writes read back as shown.

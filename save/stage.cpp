@@ -17,14 +17,18 @@ Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index) {
   if (!HoldsEntry(catalogue, index)) return Outcome::kNoSelection;
   char* stageName = catalogue.stageNames[index];
   const Outcome opened = OpenPartyFile(file, catalogue.fileNames[index], OpenMode::kRead);
+  // Not the previous file's stage: an entry names only what its own file
+  // holds. Its stamp is forgotten, so that the next refresh reads it even
+  // when the listing finds it unchanged.
   if (opened != Outcome::kDone) {
-    // Not the previous file's stage: an entry names only what its own file holds.
     CopyText(stageName, kVocabularyRowSize, "");
+    catalogue.stamps[index] = EntryStamp();
     return opened;
   }
   std::uint8_t stage = 0;
   if (!ReadAt(file, kStageOffset, &stage, 1)) {
     CopyText(stageName, kVocabularyRowSize, "");
+    catalogue.stamps[index] = EntryStamp();
     return CloseWith(file, Outcome::kIoFailed);
   }
   file.Close();

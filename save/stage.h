@@ -8,8 +8,8 @@
 
 // Reads the stage of entry index (0..count-1) into currentStage and sets its
 // stage name; a stage without a row of kStageNames gets an empty name.
-// A file that cannot be read gets an empty stage name and leaves
-// currentStage as it was.
+// A file that cannot be read gets an empty stage name and an unknown stamp,
+// and leaves currentStage as it was.
 Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index);
 
 // Writes stage row stageRow (-1: none selected) into entry index's file.

@@ -20,6 +20,18 @@
 //     before that write, or unchanged; one that stopped part-way is
 //     finished by the next; a write is forgotten only when its file changed
 //     since (with the older writes of that file) or is gone;
+//   - a folder change is a load of what changed: the list is the folder's
+//     listing, each file that could be read all through it at its stage; a
+//     panel without changed fields shows its file as it is now (the member
+//     by its slot) or, its file gone, has no target; one with changed
+//     fields keeps every field and what its next write is checked against;
+//     a read that failed leaves the panels, and the next member chosen
+//     reads the whole file unless the basic panel holds changes. It reads
+//     shared, asks and tells nothing, and says to call again only after a
+//     file was held or changed;
+//   - a field is changed when its text holds no number or another one than
+//     the file's when its panel was read, or its combo another row; closing
+//     asks exactly then;
 //   - nothing else changes a byte, makes a file or changes a length; an
 //     event tells at most one message, and only once the window shows what
 //     it will show after the event.
@@ -32,7 +44,8 @@
 //
 // Three sessions in four run on a MemoryFolder; the fourth on real files in
 // a temporary folder through CFile and PlatformDirectoryLister, with a
-// handle held without sharing standing in for the game.
+// handle held without sharing standing in for the game, whose saves move a
+// file's last write on by a second each, as a listing needs to see them.
 //
 // The normal run plays the seeds 1 to kDefaultSessions. More:
 //   YRRN_SESSION_SESSIONS=20000 YRRN_SESSION_SEED=5000 editor_session_test
@@ -48,6 +61,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +83,7 @@
 #include "save/directory.h"
 #include "save/file.h"
 #include "testsupport/env_number.h"
+#include "testsupport/expected_names.h"
 #include "testsupport/fault_file.h"
 #include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
@@ -105,7 +120,8 @@ const char* MessageName(MessageId id) {
       "kChangedSinceShown",  "kWrittenInPart",       "kUndoFileMissing",
       "kCannotUndo",         "kCannotUndoInUse",     "kCannotUndoReadOnly",
       "kCannotUndoDenied",   "kChangedSinceWritten", "kUndoQuestion",
-      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion"};
+      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion",
+      "kCloseQuestion"};
   const int i = static_cast<int>(id);
   return i >= 0 && i < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[i] : "?";
 }
@@ -288,9 +304,16 @@ class OnDisk final : public Folder {
   WatchedLister& watch() override { return watch_; }
 
   void PutFile(const std::string& name, const Bytes& bytes) override {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    // A second per save: the disk's clock may not have moved since the last
+    // one, and a listing then takes the file for unchanged.
+    saved_ += std::chrono::seconds(1);
+    std::error_code error;
+    fs::last_write_time(name, saved_, error);
   }
   void PutFolder(const std::string& name) override {
     Remove(name);
@@ -371,6 +394,7 @@ class OnDisk final : public Folder {
   WatchedLister watch_{lister_, fault_};
   FileHolder holder_;
   std::string held_;
+  fs::file_time_type saved_ = fs::file_time_type::clock::now();
 };
 
 // The listing the save list must show: the names that match the pattern, in
@@ -385,6 +409,12 @@ std::vector<std::string> Listing(const Tree& tree) {
   std::sort(names.begin(), names.end(), SearchListedBefore);
   if (names.size() > static_cast<std::size_t>(ref::kMaxEntries)) names.resize(ref::kMaxEntries);
   return names;
+}
+
+// The name the list shows for a stored stage, none without a row.
+std::string StageName(std::uint8_t stage) {
+  const int row = ref::StageRow(stage);
+  return row < 0 ? "" : Sjis(expected_names::kStageTexts[static_cast<std::size_t>(row)]);
 }
 
 // A party file of about any kind: rosters of none to nine, values with and
@@ -423,6 +453,8 @@ enum class Kind {
   kWriteBasic,     //
   kWriteExtended,  // b: the answer to the question
   kUndo,           // b: the answer
+  kFolderChanged,  // the window hears that the save folder changed
+  kClose,          // b: the answer
   // Faults between them. A file is chosen by a: see Trial::Choose.
   kHold,       // another program holds the file (and lets go of any other)
   kRelease,    // it lets go
@@ -434,7 +466,7 @@ enum class Kind {
   kGameSave,   // b: how (GameSaveKind); seed: the new bytes
   kFailRead,   // a: the n-th read of the next event
   kFailWrite,  // a: the n-th write, b: the bytes it writes first
-  kNewFile,    // seed
+  kNewFile,    // b: 1 for as many as fill the save list past its cap; seed
   kPermute,    // the game saves the same bytes in another order; seed
   kUnplug,     // every open fails: the disk or the network is gone
   kReplug,     // it is back
@@ -462,7 +494,7 @@ struct Act {
   std::string text;
 };
 
-bool IsEvent(Kind kind) { return kind <= Kind::kUndo; }
+bool IsEvent(Kind kind) { return kind <= Kind::kClose; }
 
 // The open an action before an open comes at: 1 to 8.
 int OpenOf(const Act& act) { return 1 + static_cast<int>(act.seed % 8); }
@@ -510,6 +542,12 @@ std::string Describe(const Act& act) {
     case Kind::kUndo:
       out << "Undo(), answered " << answer;
       break;
+    case Kind::kFolderChanged:
+      out << "FolderChanged()";
+      break;
+    case Kind::kClose:
+      out << "Close(), answered " << answer;
+      break;
     case Kind::kHold:
       out << "[another program holds " << FileChoice(act.a) << ']';
       break;
@@ -548,7 +586,9 @@ std::string Describe(const Act& act) {
       out << "[write #" << act.a << " of the next event fails after " << act.b << " bytes]";
       break;
     case Kind::kNewFile:
-      out << "[a new party file appears, seed " << act.seed << ']';
+      out << (act.b ? "[new party files appear until more than the list holds match"
+                    : "[a new party file appears")
+          << ", seed " << act.seed << ']';
       break;
     case Kind::kPermute:
       out << "[the game saves " << FileChoice(act.a) << " with its bytes moved, seed " << act.seed
@@ -633,6 +673,9 @@ struct WriteEntry {
   // may now hold its old value or its new one.
   bool partial = false;
   bool writtenInPart = false;  // the write itself
+  // What a write that stopped part-way left, seen right after it, until an
+  // undo of it stops part-way too: it is then known byte for byte.
+  std::optional<Bytes> left;
 };
 
 struct Verdict {
@@ -831,8 +874,8 @@ class Trial {
 
   Act RandomEvent() {
     Act act;
-    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11};
-    int roll = random_.Below(100);
+    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11, 6, 3};
+    int roll = random_.Below(109);
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     act.kind = static_cast<Kind>(kind);
@@ -866,6 +909,9 @@ class Trial {
       case Kind::kUndo:
         act.b = random_.Chance(80) ? 1 : 0;
         break;
+      case Kind::kClose:
+        act.b = random_.Chance(50) ? 1 : 0;
+        break;
       default:
         break;
     }
@@ -882,6 +928,13 @@ class Trial {
     const bool loading = next.kind == Kind::kChooseSave || next.kind == Kind::kChooseMember;
     const bool asking = next.kind == Kind::kWriteExtended || next.kind == Kind::kUndo;
     fault.b = random_.Below(5);
+    if (next.kind == Kind::kFolderChanged) {
+      // Its listing's reads, its look at the current save and the reads
+      // after it come in its first few opens.
+      fault.a = static_cast<int>(Moment::kBeforeOpen);
+      fault.seed = fault.seed - fault.seed % 8 + static_cast<std::uint32_t>(random_.Below(7));
+      return fault;
+    }
     const int roll = random_.Below(100);
     if (!loading && roll >= 30) {
       fault.a = static_cast<int>(roll < 60 && asking ? Moment::kInQuestion : Moment::kAfterWrite);
@@ -956,15 +1009,84 @@ class Trial {
         fault.a = random_.Between(1, 16);
         fault.b = random_.Below(3);
         break;
+      case Kind::kNewFile:
+        fault.b = !real_ && random_.Chance(2) ? 1 : 0;
+        break;
       default:
         break;
     }
     return fault;
   }
 
+  // What makes the window hear of the folder: the game saves (over the save
+  // shown, mostly), makes or deletes a save, holds one while it writes.
+  Act FolderFault() {
+    Act fault;
+    fault.seed = random_.Word();
+    const int roll = random_.Below(100);
+    if (roll < 15) {
+      // Mostly over a save the game saved: then the change may come while
+      // it is read again.
+      ahead_ = RandomInEvent(next_, fault.seed);
+      if (random_.Chance(30)) {
+        const Act change = *ahead_;
+        ahead_.reset();
+        return change;
+      }
+      fault.kind = Kind::kGameSave;
+      fault.b = random_.Below(3);
+      return fault;
+    }
+    if (roll < 45) {
+      fault.kind = random_.Chance(75) ? Kind::kGameSave : Kind::kPermute;
+      fault.a = random_.Chance(75) ? 0 : RandomFile();
+      fault.b = random_.Below(3);
+    } else if (roll < 60) {
+      fault.kind = Kind::kNewFile;
+      fault.b = !real_ && random_.Chance(5) ? 1 : 0;
+    } else if (roll < 72) {
+      fault.kind = Kind::kDelete;
+      fault.a = RandomFile();
+    } else if (roll < 82) {
+      fault.kind = Kind::kHold;
+      fault.a = RandomFile();
+    } else if (roll < 88) {
+      fault.kind = Kind::kResize;
+      fault.a = RandomFile();
+      fault.b = random_.Below(3);
+    } else if (roll < 92) {
+      fault.kind = Kind::kToFolder;
+      fault.a = RandomFile();
+    } else {
+      fault.kind = Kind::kFailRead;
+      fault.a = random_.Between(1, 12);
+    }
+    return fault;
+  }
+
+  static bool ChangesTheFolder(Kind kind) {
+    switch (kind) {
+      case Kind::kHold:
+      case Kind::kDelete:
+      case Kind::kResize:
+      case Kind::kToFolder:
+      case Kind::kGameSave:
+      case Kind::kNewFile:
+      case Kind::kPermute:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // The next step: a fault now and then, each right before the event it
   // comes ahead of.
   Act Generate() {
+    if (ahead_) {
+      const Act step = *ahead_;
+      ahead_.reset();
+      return step;
+    }
     if (!queued_) {
       queued_ = true;
       next_ = RandomEvent();
@@ -976,7 +1098,17 @@ class Trial {
         fault.seed = random_.Word();
         return fault;
       }
-      if (random_.Chance(35)) return RandomFault(next_);
+      if (next_.kind == Kind::kFolderChanged && random_.Chance(60)) return FolderFault();
+      if (random_.Chance(35)) {
+        const Act fault = RandomFault(next_);
+        // The window mostly hears of it at once, before the event it came
+        // ahead of.
+        if (ChangesTheFolder(fault.kind) && random_.Chance(35)) {
+          ahead_ = Act();
+          ahead_->kind = Kind::kFolderChanged;
+        }
+        return fault;
+      }
     }
     queued_ = false;
     return next_;
@@ -1047,6 +1179,21 @@ class Trial {
         break;
     }
     Random random(act.seed);
+    if (act.kind == Kind::kNewFile && act.b == 1) {
+      // The lowest numbers free, which come first in the listing: what was
+      // listed from about the 128th row on falls out of the list. Most are
+      // short, which every step's look at the folder copies fast.
+      int matching = static_cast<int>(std::count_if(
+          tree_.begin(), tree_.end(), [](const auto& entry) { return Matches(entry.first); }));
+      for (int number = 0; number < 1000 && matching <= ref::kMaxEntries + 2; ++number) {
+        if (numbers_.count(number)) continue;
+        const std::string name = PartyName(random, number);
+        const std::size_t size = random.Chance(25) ? kLayoutSize : random.Below(64);
+        Put(name, AnyKindOfParty(random, size));
+        ++matching;
+      }
+      return;
+    }
     if (act.kind == Kind::kNewFile) {
       if (numbers_.size() >= 1000) return;
       int number = static_cast<int>(act.seed % 1000);
@@ -1196,8 +1343,10 @@ class Trial {
     if (e.file.empty()) return;
     const bool keepsTheFile = e.change == Change::kHold || e.change == Change::kDelete;
     if (e.moment == Moment::kBeforeOpen && OpenOf(fault) > 1) {
+      // A folder change tells any of them from the order of its opens.
       const bool fits = act.kind == Kind::kChooseSave ? keepsTheFile || e.change == Change::kOutside
-                                                      : keepsTheFile;
+                        : act.kind == Kind::kFolderChanged ? true
+                                                           : keepsTheFile;
       if (!fits) return;
     }
     const auto run = [this] { RunInEvent(); };
@@ -1295,8 +1444,10 @@ class Trial {
     return HasTarget(field) ? std::to_string(SeenValue(field)) : "";
   }
 
-  int ExpectedPick(int field) const {
-    if (picks_[field]) return *picks_[field];
+  int ExpectedPick(int field) const { return picks_[field] ? *picks_[field] : ReadPick(field); }
+
+  // The row a combo showed when its panel was read.
+  int ReadPick(int field) const {
     if (field == static_cast<int>(PickField::kStage)) {
       return target_.empty() ? -1 : ref::StageRow(saveSeen_[kAtStage]);
     }
@@ -1319,6 +1470,8 @@ class Trial {
   // A load: every panel of the save shows the file as the load read it.
   void LoadSave(const std::string& name, const Bytes& read) {
     target_ = name;
+    stale_ = false;
+    keptChanges_ = false;
     saveSeen_ = read;
     for (auto& names : rowNames_) names.clear();
     for (auto& text : texts_) text.reset();
@@ -1348,10 +1501,50 @@ class Trial {
 
   void DropSave() {
     target_.clear();
+    stale_ = false;
+    keptChanges_ = false;
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     DropMember();
   }
+
+  // Every panel read from bytes, the member of slot while the roster has it.
+  void ShowFile(const std::string& name, const Bytes& bytes, int slot) {
+    target_ = name;
+    saveSeen_ = bytes;
+    stale_ = false;
+    keptChanges_ = false;
+    for (auto& names : rowNames_) names.clear();
+    for (auto& text : texts_) text.reset();
+    for (auto& pick : picks_) pick.reset();
+    LoadMember(slot >= 0 && slot < ref::ReadParty(bytes).members ? slot : -1, bytes);
+  }
+
+  // A field the player changed: its text holds no number or another one
+  // than the file's when it was read, or its combo another row. Only a
+  // panel with a target has any.
+  bool NumberChanged(int field) const {
+    if (!texts_[field]) return false;
+    std::int32_t typed = 0;
+    return !ref::Decimal(texts_[field]->c_str(), typed) || typed != SeenValue(field);
+  }
+  bool PickChanged(int field) const { return picks_[field] && *picks_[field] != ReadPick(field); }
+  bool BasicChanged() const {
+    if (target_.empty()) return false;
+    const int stage = static_cast<int>(PickField::kStage);
+    return NumberChanged(0) || NumberChanged(1) || NumberChanged(2) || PickChanged(stage);
+  }
+  bool MemberChanged() const {
+    if (member_ < 0) return false;
+    for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+      if (NumberChanged(f)) return true;
+    }
+    for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+      if (PickChanged(f)) return true;
+    }
+    return false;
+  }
+  bool AnyChanged() const { return BasicChanged() || MemberChanged(); }
 
   void CheckPanels() {
     const int save = session_->currentSave();
@@ -1480,6 +1673,7 @@ class Trial {
 
   // The file as the write, or an undo of it that stopped part-way, left it.
   static bool AsLeft(const Bytes& now, const WriteEntry& write) {
+    if (write.left) return now == *write.left;
     return write.partial ? Between(now, write.before, write.after) : now == write.after;
   }
 
@@ -1641,7 +1835,7 @@ class Trial {
   void CheckReload(const std::string& name, int memberBefore) {
     const int save = session_->currentSave();
     const bool sure = !folder_->fired();
-    const bool fails = name.empty() || !LoadFailure(tree_, name).empty();
+    const bool fails = name.empty() || !FollowFailure(name).empty();
     if (save < 0) {
       if (!fails && sure) problems_ << "  the read after it failed\n";
       return DropSave();
@@ -1667,12 +1861,25 @@ class Trial {
     if (member == -1) DropMember();
   }
 
+  // The messages the read after an operation may show for the save
+  // followed: after a listing (a member write, an undo) one past the list's
+  // cap cannot be found.
+  Ids FollowFailure(const std::string& name) const {
+    if (relisted_) {
+      const std::vector<std::string> listing = Listing(tree_);
+      if (std::find(listing.begin(), listing.end(), name) == listing.end()) {
+        return {kReadFailure.plain};
+      }
+    }
+    return LoadFailure(tree_, name);
+  }
+
   // What the reads after an operation on name may tell: a failure of the
   // file as it is now, or of a read that failed on request after the open
   // that wrote.
   Ids ReloadIds(const std::string& name) {
     if (name.empty()) return {};
-    Ids ids = LoadFailure(tree_, name);
+    Ids ids = FollowFailure(name);
     const int at = folder_->faultAt();
     if (at >= 0 && at > folder_->fault().lastWritingOpen()) ids.push_back(kReadFailure.plain);
     return ids;
@@ -1779,6 +1986,7 @@ class Trial {
         recorded = moved;
         entry.partial = true;
         entry.writtenInPart = true;
+        entry.left = *left;
         lastPartial_ = moved;
         if (moved) Reach("a write that failed part-way");
       } else {
@@ -1819,6 +2027,9 @@ class Trial {
       }
     } else {
       ExpectTold(told, name);
+    }
+    if (keptChanges_ && told == Ids{MessageId::kChangedSinceShown}) {
+      Reach("a write refused after a folder change kept changed fields");
     }
     CheckReload(name, slot);
   }
@@ -1904,7 +2115,10 @@ class Trial {
                     << " after an undo that failed holds bytes it had neither before nor after\n";
         }
         told = {kUndoFailure.plain};
-        if (folder_->writeFired()) log_.back().partial = true;
+        if (folder_->writeFired()) {
+          log_.back().partial = true;
+          log_.back().left.reset();
+        }
         if (*left != before) Reach("an undo that stopped part-way");
         lastPartial_ = *left != before;
         pending_ = name;
@@ -2018,9 +2232,14 @@ class Trial {
     if (prompter_.tells.size() > 1) problems_ << "  " << prompter_.tells.size() << " messages\n";
     CheckFolder();
     CheckPanels();
+    if (session_->HasUnwrittenChanges() != AnyChanged()) {
+      problems_ << "  " << (AnyChanged() ? "no" : "some") << " unwritten changes, expected "
+                << (AnyChanged() ? "some" : "none") << '\n';
+    }
   }
 
   void Event(const Act& act, bool couldUndo) {
+    relisted_ = act.kind == Kind::kWriteExtended || act.kind == Kind::kUndo;
     switch (act.kind) {
       case Kind::kChooseSave:
         return ChooseSave(act.a);
@@ -2080,9 +2299,172 @@ class Trial {
         session_->Undo();
         if (!couldUndo) return NothingElse();
         return Undo(act.b != 0);
+      case Kind::kFolderChanged:
+        return FolderChanged();
+      case Kind::kClose:
+        return Close(act.b != 0);
       default:
         return;
     }
+  }
+
+  // Closing asks exactly when a field was changed, and touches no file.
+  void Close(bool answer) {
+    const Shown before = ShownBy(*session_);
+    const bool changed = AnyChanged();
+    const bool closes = session_->Close();
+    ExpectNoAccess();
+    ExpectTells(0, {}, "");
+    if (changed) {
+      if (prompter_.asks.size() != 1 || prompter_.asks[0].id != MessageId::kCloseQuestion) {
+        problems_ << "  " << prompter_.asks.size()
+                  << " questions on closing with changed fields, expected kCloseQuestion\n";
+      }
+      Reach(answer ? "a close with changes answered Yes" : "a close with changes answered No");
+    } else {
+      ExpectNoAsk();
+    }
+    if (closes != (!changed || answer)) {
+      problems_ << "  the window " << (closes ? "closes" : "stays") << '\n';
+    }
+    if (!(ShownBy(*session_) == before)) problems_ << "  closing changed what is shown\n";
+  }
+
+  // The list's stage names after a listing: the stage of what the file
+  // holds, where it could be read as it was all through the event; else
+  // none, the one shown before (a file held or not read again) or that of
+  // what it held in the event.
+  void CheckStageNames(const std::map<std::string, std::string>& before) {
+    const SaveCatalogue& catalogue = session_->catalogue();
+    const auto readable = [](const Node* node) {
+      return node != nullptr && (node->lock == Lock::kNone || node->lock == Lock::kReadOnly) &&
+             node->bytes.size() >= kLayoutSize;
+    };
+    const auto stageOf = [](const Bytes& bytes) {
+      return bytes.size() >= kLayoutSize ? StageName(bytes[kAtStage]) : "";
+    };
+    for (int i = 0; i < catalogue.count; ++i) {
+      const std::string name = catalogue.fileNames[i];
+      const std::string shown = catalogue.stageNames[i];
+      const Node* atStart = FileNodeIn(start_, name);
+      const Node* now = FileNode(name);
+      bool faulted = inEvent_.ran && inEvent_.file == name;
+      for (const auto& entry : folder_->fault().log())
+        faulted |= entry.faulted && entry.name == name;
+      const std::string stage = now != nullptr ? stageOf(now->bytes) : "";
+      if (!unplugged_ && !faulted && readable(atStart) && readable(now)) {
+        if (shown != stage) {
+          problems_ << "  " << Quote(name) << " listed at stage " << Quote(shown) << ", expected "
+                    << Quote(stage) << '\n';
+        }
+        continue;
+      }
+      const auto was = before.find(name);
+      const bool seen =
+          (was != before.end() && was->second == shown) ||
+          (atStart != nullptr && stageOf(atStart->bytes) == shown) ||
+          (inEvent_.ran && inEvent_.file == name && stageOf(inEvent_.snapshot) == shown);
+      if (!shown.empty() && shown != stage && !seen) {
+        problems_ << "  " << Quote(name) << ", which cannot be read, listed at stage "
+                  << Quote(shown) << '\n';
+      }
+    }
+  }
+
+  // The folder changed: it is listed again, and the current save is
+  // followed by its name. Nothing is written, asked or told.
+  void FolderChanged() {
+    const std::string current = target_;
+    const int memberBefore = member_;
+    const bool changed = AnyChanged();
+    const Shown shownBefore = ShownBy(*session_);
+    std::map<std::string, std::string> stagesBefore;
+    const SaveCatalogue& catalogue = session_->catalogue();
+    for (int i = 0; i < catalogue.count; ++i) {
+      stagesBefore[catalogue.fileNames[i]] = catalogue.stageNames[i];
+    }
+    const bool again = session_->FolderChanged();
+    ExpectNoAsk();
+    ExpectTells(0, {}, "");
+    const auto& opened = folder_->fault().log();
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      const FaultFile::OpenEntry& entry = opened[i];
+      if (!entry.shared || entry.writes > 0) {
+        problems_ << "  " << Quote(entry.name) << " opened "
+                  << (entry.writes > 0 ? "and written" : "without sharing") << '\n';
+      }
+      // Past the listing's reads, only the save followed is looked at.
+      if (!folder_->watch().InListing(static_cast<int>(i)) && entry.name != current) {
+        problems_ << "  " << Quote(entry.name) << " opened outside the listing\n";
+      }
+    }
+    const InEvent& e = inEvent_;
+    const std::vector<std::string> list = Names(session_->catalogue());
+    if (list != Listing(tree_) && !(e.ran && list == listingBefore_)) {
+      problems_ << "  the save list is not the folder's listing\n";
+    }
+    if (list.size() == static_cast<std::size_t>(ref::kMaxEntries)) Reach("a save list at its cap");
+    CheckStageNames(stagesBefore);
+    bool held = e.ran;
+    for (const auto& entry : start_) held |= entry.second.lock == Lock::kInUse;
+    if (again && !held) problems_ << "  call again, while no file was held or changed\n";
+    if (current.empty()) return;
+
+    // Where the change inside the event came against the first look at the
+    // current save (outside the listing): after it, the reads began.
+    int look = -1;
+    for (std::size_t i = 0; i < opened.size() && look < 0; ++i) {
+      if (!folder_->watch().InListing(static_cast<int>(i)) && opened[i].name == current) {
+        look = static_cast<int>(i);
+      }
+    }
+    const bool afterLook = e.ran && look >= 0 && e.logAt > look;
+    const int fault = folder_->fault().faultAt();
+    const Node* file = FileNode(current);
+    const bool listed = std::find(list.begin(), list.end(), current) != list.end();
+    bool stays = true;
+    bool callAgain = false;
+    if (!listed || (!unplugged_ && file == nullptr && !afterLook)) {
+      stays = false;
+      DropSave();
+      Reach("a folder change that ended the current save");
+    } else if (afterLook) {
+      // The look found the file changed and no field changed, and the reads
+      // after it did not see the file as the look did.
+      if (changed || e.snapshot == saveSeen_) {
+        problems_ << "  the save was read again, with "
+                  << (changed ? "changed fields" : "no change") << '\n';
+      }
+      stale_ = true;
+      const bool readable = e.change != Change::kDelete &&
+                            (e.change != Change::kGameSave || file->bytes.size() >= kLayoutSize);
+      callAgain = readable && fault < 0;
+      Reach("a folder change the save changed in the middle of");
+    } else if (unplugged_ || file->lock == Lock::kInUse || file->lock == Lock::kAccessDenied ||
+               file->bytes.size() < kLayoutSize || (fault >= 0 && fault == look)) {
+      stale_ = true;
+      callAgain = !unplugged_ && file->lock == Lock::kInUse;
+      Reach("a folder change that could not read the save");
+    } else if (file->bytes == saveSeen_) {
+      stale_ = false;
+    } else if (changed) {
+      // What the next write is checked against stays too: saveSeen_.
+      Reach("a folder change that kept changed fields");
+      keptChanges_ = true;
+    } else if (fault > look) {
+      stale_ = true;
+    } else {
+      stays = false;
+      ShowFile(current, file->bytes, memberBefore);
+      Reach("a folder change that showed the game's save");
+    }
+    // The save is followed by name: its row may have moved.
+    Shown shown = ShownBy(*session_);
+    shown.save = CurrentName() == current ? shownBefore.save : -1;
+    if (stays && !(shown == shownBefore)) {
+      problems_ << "  the panels changed, while they were to stay as they were\n";
+    }
+    if (callAgain && !again) problems_ << "  no call again, while the save was held or changed\n";
   }
 
   void NothingElse() {
@@ -2129,6 +2511,21 @@ class Trial {
     if (target_.empty()) {
       ExpectNoAccess();
       return ExpectTells(1, {MessageId::kChooseSave}, "");
+    }
+    if (stale_ && row >= 0 && row < rows && !BasicChanged()) {
+      // After a read of the folder's changes failed: the whole file.
+      Reach("a member chosen after a folder change could not read the save");
+      const Ids fails = LoadFailure(tree_, target_);
+      if (!fails.empty() || folder_->fired()) {
+        Ids ids = fails;
+        if (folder_->fired()) ids.push_back(kReadFailure.plain);
+        ExpectTells(1, ids, target_);
+        if (session_->currentSave() >= 0)
+          problems_ << "  a save is current after a read that failed\n";
+        return DropSave();
+      }
+      ExpectTells(0, {}, "");
+      return ShowFile(target_, tree_[target_].bytes, row);
     }
     if (row < 0 || row >= rows) {
       // A click on no row: nothing read, nothing changed; at most a reminder.
@@ -2190,6 +2587,7 @@ class Trial {
   std::ostringstream problems_;
   bool queued_ = false;
   Act next_;
+  std::optional<Act> ahead_;  // a step to come before next_
   // For making up steps only: the last write or undo stopped part-way after
   // bytes moved, and the event next takes it back.
   bool lastPartial_ = false;
@@ -2212,6 +2610,11 @@ class Trial {
   std::set<std::string> rowNames_[kSlots];  // names member reads found since
   std::optional<std::string> texts_[kNumberFieldCount];
   std::optional<int> picks_[kPickFieldCount];
+  // A read of the folder's changes could not read the current save: the
+  // panels may show a past state, and the next member chosen reads it all.
+  bool stale_ = false;
+  bool relisted_ = false;     // the event lists the folder again before its read
+  bool keptChanges_ = false;  // a folder change kept changed fields over another file
   bool extended_ = false;
   int misuses_ = 0;
 };
@@ -2283,20 +2686,37 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                                         MessageId::kChangedSinceWritten,
                                         MessageId::kUndoBasicQuestion,
                                         MessageId::kUndoMemberQuestion,
-                                        MessageId::kUndoMemberStageQuestion};
+                                        MessageId::kUndoMemberStageQuestion,
+                                        MessageId::kCloseQuestion};
   for (MessageId id : kMessages) {
     EXPECT_TRUE(reached.count(MessageName(id))) << "no session showed " << MessageName(id);
   }
-  for (const char* what :
-       {"a basic write", "a member write", "a write that failed part-way", "an undo",
-        "an undo that stopped part-way", "an undo finished that had stopped part-way",
-        "a half-done write refused for a field changed since",
-        "an undo of a write that went in part-way", "a change inside an event",
-        "a load the file changed in the middle of",
-        "a member write that a change before its check refused",
-        "a change while the write question is up", "a change while the undo question is up",
-        "a change between the check and the write", "a change right after the write",
-        "a change right after the undo"}) {
+  for (const char* what : {"a basic write",
+                           "a member write",
+                           "a write that failed part-way",
+                           "an undo",
+                           "an undo that stopped part-way",
+                           "an undo finished that had stopped part-way",
+                           "a half-done write refused for a field changed since",
+                           "an undo of a write that went in part-way",
+                           "a change inside an event",
+                           "a load the file changed in the middle of",
+                           "a member write that a change before its check refused",
+                           "a change while the write question is up",
+                           "a change while the undo question is up",
+                           "a change between the check and the write",
+                           "a change right after the write",
+                           "a change right after the undo",
+                           "a close with changes answered Yes",
+                           "a close with changes answered No",
+                           "a folder change that ended the current save",
+                           "a folder change the save changed in the middle of",
+                           "a folder change that could not read the save",
+                           "a folder change that kept changed fields",
+                           "a folder change that showed the game's save",
+                           "a save list at its cap",
+                           "a write refused after a folder change kept changed fields",
+                           "a member chosen after a folder change could not read the save"}) {
     EXPECT_TRUE(reached.count(what)) << "no session had " << what;
   }
 }

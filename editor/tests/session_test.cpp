@@ -896,6 +896,18 @@ TEST_F(SessionTest, ASaveTheGameHoldsIsReadOnceItIsLetGo) {
   session_.ChooseMember(0);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "2700");
   EXPECT_TRUE(boxes_.Take().empty());
+
+  // Typing in the member panel, which choosing a member throws away, does
+  // not keep the save from being read whole.
+  session_.SetText(NumberField::kMovement, "x");
+  ASSERT_TRUE(session_.HasUnwrittenChanges());
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(2800).bytes, 30);
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  EXPECT_TRUE(session_.FolderChanged());
+  game.Release();
+  session_.ChooseMember(1);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "2800");
+  EXPECT_TRUE(boxes_.Take().empty());
 }
 
 TEST_F(SessionTest, ClosingAsksOnlyWhenTypingWouldBeLost) {

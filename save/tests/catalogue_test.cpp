@@ -124,6 +124,26 @@ TEST_F(CatalogueTest, UnreadableEntriesGetNoName) {
   EXPECT_EQ(catalogue_->currentStage, 26);
 }
 
+TEST_F(CatalogueTest, AnEntryWhoseStageReadFailedIsReadByTheNextRefresh) {
+  MakeParty("party001.dat", 3);
+  MakeParty("party002.dat", 7);
+  ASSERT_EQ(Build(), 2);
+  // Another program holds the file while a load reads its stage.
+  struct Held final : ForwardingFile {
+    using ForwardingFile::ForwardingFile;
+    OpenStatus Open(const char*, OpenMode) override { return OpenStatus::kInUse; }
+  } held(file_);
+  EXPECT_EQ(ReadStage(held, *catalogue_, 0), Outcome::kInUse);
+  EXPECT_STREQ(catalogue_->stageNames[0], "");
+  // The file is as the listing found it: its stamp alone would keep the
+  // empty name.
+  bool wasHeld = true;
+  EXPECT_TRUE(RefreshCatalogue(file_, lister_, *catalogue_, wasHeld));
+  EXPECT_FALSE(wasHeld);
+  EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
+  EXPECT_STREQ(catalogue_->stageNames[1], "グランダ");
+}
+
 TEST_F(CatalogueTest, KeepsTheFirst128Files) {
   for (int i = 0; i < 130; ++i) {
     char name[16];
