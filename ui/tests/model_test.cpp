@@ -642,16 +642,20 @@ constexpr UINT kBoxUpMs = 10 * kTestQuietMs;
 HWND lateOwner = nullptr;
 int lateAnswer = IDOK;
 
-BOOL CALLBACK PostLateAnswer(HWND window, LPARAM) {
-  if (window != lateOwner && IsWindowVisible(window) && GetDlgItem(window, 0xFFFF) != nullptr) {
+BOOL CALLBACK PostLateAnswer(HWND window, LPARAM answered) {
+  if (window != lateOwner && GetDlgItem(window, 0xFFFF) != nullptr) {
     PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(lateAnswer), 0);
+    *reinterpret_cast<bool*>(answered) = true;
   }
   return TRUE;
 }
 
 void CALLBACK AnswerNow(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  EnumThreadWindows(GetCurrentThreadId(), &PostLateAnswer, 0);
+  bool answered = false;
+  EnumThreadWindows(GetCurrentThreadId(), &PostLateAnswer, reinterpret_cast<LPARAM>(&answered));
+  // A slow start: the box is not there yet.
+  if (!answered) SetTimer(nullptr, 0, kBoxUpMs, &AnswerNow);
 }
 
 void AnswerLater(HWND owner, int answer) {
