@@ -29,15 +29,6 @@ constexpr UINT kRowChosenMessage = WM_APP + 1;
 // filled once the window is on screen. A posted message comes before any
 // input, so no player meets an empty combo.
 constexpr UINT kFillPanelMessage = WM_APP + 2;
-// Posted by the folder watch's thread after each change of the save folder.
-constexpr UINT kFolderChangedMessage = WM_APP + 3;
-
-// One timer reads the folder again: after the changes have stopped for the
-// quiet period (a game writes its save in several steps), or, while a file
-// is held by the game, again after the retry period.
-constexpr UINT_PTR kReloadTimer = 1;
-constexpr UINT kQuietPeriodMs = 300;
-constexpr UINT kRetryPeriodMs = 700;
 
 // The list view's own window procedure, the same for both lists.
 WNDPROC listViewProc = nullptr;
@@ -196,7 +187,7 @@ CSaveEditorDlg::EventScope::EventScope(CSaveEditorDlg& dlg) : m_dlg(dlg) { ++m_d
 CSaveEditorDlg::EventScope::~EventScope() {
   if (--m_dlg.m_nEventDepth > 0 || !m_dlg.m_bReloadPending) return;
   m_dlg.m_bReloadPending = false;
-  m_dlg.ScheduleReload(kQuietPeriodMs);
+  m_dlg.ScheduleReload(m_dlg.m_nQuietMs);
 }
 
 // The save folder is the current directory once the start has run. Where it
@@ -220,7 +211,7 @@ LRESULT CSaveEditorDlg::OnFolderChanged(WPARAM, LPARAM) {
   if (m_nEventDepth > 0) {
     m_bReloadPending = true;
   } else {
-    ScheduleReload(kQuietPeriodMs);  // each change starts the quiet period again
+    ScheduleReload(m_nQuietMs);  // each change starts the quiet period again
   }
   return 0;
 }
@@ -231,7 +222,7 @@ LRESULT CSaveEditorDlg::OnTimer(WPARAM id, LPARAM) {
   if (m_nEventDepth > 0) {
     m_bReloadPending = true;
   } else if (PlayerIsBusy()) {
-    ScheduleReload(kQuietPeriodMs);
+    ScheduleReload(m_nQuietMs);
   } else {
     ReloadFolder();
   }
@@ -243,7 +234,7 @@ void CSaveEditorDlg::ReloadFolder() {
   const bool held = m_session.FolderChanged();
   ShowSession();
   // A file the game still holds is read again shortly; a quiet folder never.
-  if (held) ScheduleReload(kRetryPeriodMs);
+  if (held) ScheduleReload(m_nRetryMs);
 }
 
 bool CSaveEditorDlg::PlayerIsBusy() {

@@ -19,6 +19,15 @@
 inline constexpr int kCompactWidthUnits = 165;
 inline constexpr int kExpandedWidthUnits = 385;
 
+// Posted by the folder watch's thread after each change of the save folder.
+inline constexpr UINT kFolderChangedMessage = WM_APP + 3;
+// One timer reads the folder again: after the changes have stopped for the
+// quiet period (a game writes its save in several steps), or, while a file
+// is held by the game, again after the retry period.
+inline constexpr UINT_PTR kReloadTimer = 1;
+inline constexpr UINT kQuietPeriodMs = 300;
+inline constexpr UINT kRetryPeriodMs = 700;
+
 class CSaveEditorDlg : public CDialog, private Prompter {
  public:
   // The platform services of start-up; the real ones unless a test passes its own.
@@ -37,6 +46,12 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   // Off before DoModal: the window then never reads the folder by itself,
   // for tests whose own account of the session cannot follow the folder.
   void SetFolderWatch(bool watch) { m_bWatchFolder = watch; }
+  // Shorter periods, for tests that bring the folder's changes themselves
+  // many times over.
+  void SetReloadPeriods(UINT quietMs, UINT retryMs) {
+    m_nQuietMs = quietMs;
+    m_nRetryMs = retryMs;
+  }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -175,4 +190,6 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   bool m_bWatchFolder = true;
   int m_nEventDepth = 0;
   bool m_bReloadPending = false;  // a change came during an event
+  UINT m_nQuietMs = kQuietPeriodMs;
+  UINT m_nRetryMs = kRetryPeriodMs;
 };

@@ -6,6 +6,15 @@
 // chooses the row below the one highlighted, Enter in the compact view
 // presses the basic write. Every fault and every answer goes to both.
 //
+// The folder's changes reach the window as the watch's thread brings them:
+// the test posts the watch's message (the watch itself is off, so that no
+// other read comes) and handles the window's messages until the window's own
+// reload timer has fired; at that moment the second session is told that the
+// folder changed. A read that found a file held leaves the window's retry
+// timer set: the retry is a later step of its own, which lets that timer
+// fire and tells the second session again. A change that comes while a box
+// is up is posted from the box and must wait until its event has ended.
+//
 // After every step: the window shows what its own session holds; that
 // session holds what the second one does; the boxes say what the second one
 // said, in order; both folders hold the same bytes. A difference means the
@@ -25,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -249,6 +259,7 @@ enum class Kind {
   kEnter,     // a: where the focus is: 0..2 an edit, 3 the save list
   kUndoMenu,  // the system menu's item
   kUndoKey,   // Ctrl+Z, a: in the save list (0) or the member list (1)
+  kClose,     // a: Esc in the save list or an edit, or the close box
   // The game or another program.
   kHold,  // a: which entry of the folder
   kRelease,
@@ -258,6 +269,10 @@ enum class Kind {
   kMakeFolder,
   kNewFile,    // a: which name, b: seed of its bytes
   kGameSaves,  // b: seed; the game writes a save of its own over the file
+  // The window reads the folder, on its own timer, and so does the second
+  // session: after the watch's message, or when a retry is due.
+  kFolderChanged,
+  kRetryDue,
 };
 
 struct Step {
@@ -267,6 +282,10 @@ struct Step {
   int b;
   bool yes = true;  // the answer to a question the step brings
   std::string text;
+  // While the step's first box is up: 0 nothing; the game saves (1), a new
+  // file (2), a deletion (3), or only the watch's message (4); seed for it.
+  int box = 0;
+  int seed = 0;
 };
 
 struct Session {
@@ -364,6 +383,7 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
                {Kind::kEnter, 4},
                {Kind::kUndoMenu, 3},
                {Kind::kUndoKey, 2},
+               {Kind::kClose, 1},
                {Kind::kHold, 3},
                {Kind::kRelease, 3},
                {Kind::kDelete, 1},
@@ -371,7 +391,9 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
                {Kind::kLengthen, 1},
                {Kind::kMakeFolder, 1},
                {Kind::kNewFile, 1},
-               {Kind::kGameSaves, 3}};
+               {Kind::kGameSaves, 3},
+               {Kind::kFolderChanged, 3},
+               {Kind::kRetryDue, 3}};
   int total = 0;
   for (const auto& k : kinds) total += k.weight;
 
@@ -422,8 +444,19 @@ Session MakeSession(unsigned seed, bool onDisk, int steps) {
         step.text = "1234";
       }
     }
-    step.yes = pick(0, 3) != 0;
+    // Mostly No to the question on closing: Yes ends the session.
+    step.yes = kind == Kind::kClose ? pick(0, 2) == 0 : pick(0, 3) != 0;
+    if (kind < Kind::kHold && pick(0, 3) == 0) {
+      step.box = pick(1, 4);
+      step.seed = static_cast<int>(rng() & 0x7FFFFFFF);
+    }
     session.steps.push_back(step);
+    // The watch's message comes mostly right after the folder changed.
+    const bool fault = kind >= Kind::kHold && kind <= Kind::kGameSaves;
+    if (fault && i + 1 < steps && pick(0, 1) == 0) {
+      session.steps.push_back(Step{Kind::kFolderChanged});
+      ++i;
+    }
   }
   return session;
 }
@@ -440,11 +473,14 @@ void SetKeyState(int key, bool down) {
 // Handles what is queued as the dialog's own loop does: the message filter
 // (which hands the dialog its PreTranslateMessage), then the dialog manager.
 // Painting waits for the boxes' loops and the end: it changes nothing the
-// checks look at, and under Xvfb it took a quarter of the time.
+// checks look at, and under Xvfb it took a quarter of the time. Timers wait
+// too: the window's reload timer fires where a step lets it, and the second
+// session reads the folder then (inside a box's loop it may fire, and the
+// window must hold the read back until the event is over).
 void DialogPump(HWND dialog) {
   MSG msg;
-  constexpr UINT kAllButPaint = PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | kAllButPaint)) {
+  constexpr UINT kAllButPaintAndTimers = PM_QS_INPUT | (QS_POSTMESSAGE << 16) | PM_QS_SENDMESSAGE;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | kAllButPaintAndTimers)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -562,14 +598,71 @@ class ShadowPrompter final : public Prompter {
     Message message;
     bool question;
   };
-  void Tell(const Message& message) override { said.push_back({message, false}); }
+  void Tell(const Message& message) override {
+    if (boxUp) boxUp();
+    said.push_back({message, false});
+  }
   bool Ask(const Message& message) override {
+    if (boxUp) boxUp();
     said.push_back({message, true});
     return yes;
   }
   std::vector<Said> said;
   bool yes = true;
+  // What happens while its box would be up, as it happened for the window's.
+  std::function<void()> boxUp;
 };
+
+// What another program does to one name of the folder.
+struct Change {
+  std::string name;
+  bool remove = false;
+  Node node;
+};
+
+void Apply(SaveFolder& folder, const Change& change) {
+  if (change.remove) {
+    folder.Remove(change.name);
+  } else {
+    folder.Put(change.name, change.node);
+  }
+}
+
+// The window's reload timer is short here: the test brings the folder's
+// changes itself, many times a session.
+constexpr UINT kTestQuietMs = 5;
+constexpr UINT kTestRetryMs = 15;
+// Far beyond both, even for the emulated 32-bit runs.
+constexpr DWORD kPatienceMs = 3000;
+
+// A box answered from a timer of its own loop, long after the window's
+// quiet period: a window that read the folder while the box is up would do
+// it meanwhile, as it would while a player reads the box.
+constexpr UINT kBoxUpMs = 10 * kTestQuietMs;
+HWND lateOwner = nullptr;
+int lateAnswer = IDOK;
+
+BOOL CALLBACK PostLateAnswer(HWND window, LPARAM answered) {
+  if (window != lateOwner && GetDlgItem(window, 0xFFFF) != nullptr) {
+    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(lateAnswer), 0);
+    *reinterpret_cast<bool*>(answered) = true;
+  }
+  return TRUE;
+}
+
+void CALLBACK AnswerNow(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  bool answered = false;
+  EnumThreadWindows(GetCurrentThreadId(), &PostLateAnswer, reinterpret_cast<LPARAM>(&answered));
+  // A slow start: the box is not there yet.
+  if (!answered) SetTimer(nullptr, 0, kBoxUpMs, &AnswerNow);
+}
+
+void AnswerLater(HWND owner, int answer) {
+  lateOwner = owner;
+  lateAnswer = answer;
+  SetTimer(nullptr, 0, kBoxUpMs, &AnswerNow);
+}
 
 // One failed check: where and what.
 struct Failure {
@@ -577,6 +670,12 @@ struct Failure {
   std::string what;
   std::vector<std::string> log;
   bool failed() const { return !what.empty(); }
+  // What the run did: the window's reads of the folder, those that found a
+  // file held, the changes while a box was up, closes that ended it.
+  int reads = 0;
+  int held = 0;
+  int inBox = 0;
+  int closed = 0;
 };
 
 class Runner {
@@ -595,12 +694,21 @@ class Runner {
     // numbers a write will store, the rows it will write to.
     boxes.SetPolicy([this](const BoxSeen& box) {
       CheckShown("while a box is up: ");
-      return box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
+      const int answer = box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
+      if (!ChangeWhileBoxIsUp()) return answer;
+      AnswerLater(window_, answer);
+      return 0;  // no button has this id: the timer answers
     });
+    prompter_.boxUp = [this] {
+      if (!shadowChange_) return;
+      Apply(shadowFolder_, *shadowChange_);
+      shadowChange_.reset();
+    };
     CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
-    // The second session reads the folder only when the player acts: so must
-    // the window here.
+    // The window reads the folder only when the test posts the watch's
+    // message, and the second session is told then.
     dlg.SetFolderWatch(false);
+    dlg.SetReloadPeriods(kTestQuietMs, kTestRetryMs);
     EditorSession shadow(*shadowFolder_.file(), *shadowFolder_.directory(), prompter_);
     shadow.Start();
     dlg_ = &dlg;
@@ -609,11 +717,15 @@ class Runner {
       window_ = window;
       Check(-1);
       int index = 0;
-      for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed(); ++index) {
+      for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed() && !closed_;
+           ++index) {
         Perform(index, session_.steps[static_cast<std::size_t>(index)]);
       }
-      // Then the game lets its files go, and every write is taken back.
+      if (closed_) return;
+      // Then the game lets its files go, a read still due comes, and every
+      // write is taken back.
       while (!held_.empty() && !failure_.failed()) Perform(index++, Step{Kind::kRelease});
+      if (retryDue_ && !failure_.failed()) Perform(index++, Step{Kind::kRetryDue});
       for (int i = 0; i <= kHistoryDepth && shadow_->canUndo() && !failure_.failed(); ++i) {
         Perform(index++, Step{Kind::kUndoMenu});
       }
@@ -627,7 +739,19 @@ class Runner {
     problem_.clear();
     yes_ = step.yes;
     prompter_.yes = step.yes;
-    failure_.log.push_back(Do(step));
+    step_ = &step;
+    boxChange_.clear();
+    std::string what = Do(step);
+    step_ = nullptr;
+    shadowChange_.reset();
+    if (!boxChange_.empty()) {
+      ++failure_.inBox;
+      what += "; while its box was up " + boxChange_;
+      // Once the event is over the window reads the folder, and the second
+      // session after its own event.
+      if (!closed_) what += "; then " + ReadFolder(false);
+    }
+    failure_.log.push_back(what);
     Check(index);
   }
 
@@ -636,6 +760,7 @@ class Runner {
     CheckShown("");
     CheckSame();
     CheckFolders();
+    CheckNoReadDue();
     if (!problem_.empty() && !failure_.failed()) {
       failure_.step = index;
       failure_.what = problem_;
@@ -742,9 +867,101 @@ class Runner {
         return std::string("Ctrl+Z in the ") + (members ? "member" : "save") + " list" +
                Answer(step);
       }
+      case Kind::kClose:
+        return Close(step);
+      case Kind::kFolderChanged:
+        return "the watch tells of a change: " + ReadFolder(true);
+      case Kind::kRetryDue:
+        if (!retryDue_) return "(no read of the folder is due)";
+        return "the retry is due: " + ReadFolder(false);
       default:
         return Fault(step);
     }
+  }
+
+  // Esc or the close box: the window closes when the second session may.
+  std::string Close(const Step& step) {
+    const int way = step.a % 3;
+    const NumberField field = FieldInView(step.a);
+    const std::string what = way == 0 ? std::string("Esc in the save list")
+                             : way == 1
+                                 ? std::string("Esc in ") + kFieldNames[static_cast<int>(field)]
+                                 : std::string("the close box");
+    // A close that ends the session ends its remaining steps: few do.
+    const bool ends = !shadow_->HasUnwrittenChanges() || step.yes;
+    if (ends && step.a % 4 != 0) return "(" + what + " would end the session)";
+    if (way == 2) {
+      SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+      DialogPump(window_);
+    } else {
+      PressKey(window_, Item(way == 0 ? IDC_LIST_SAVE : kEditIds[static_cast<int>(field)]),
+               VK_ESCAPE);
+    }
+    const bool closes = shadow_->Close();
+    const bool shown = IsWindowVisible(window_) != FALSE;
+    Expect(shown == !closes, what + (shown ? ": the window stays, the second session closes"
+                                           : ": the window closed, the second session stays"));
+    if (closes) {
+      closed_ = true;
+      ++failure_.closed;
+    }
+    return what + Answer(step) + (closes ? ": it is to close" : ": it is to stay");
+  }
+
+  // Handles the window's messages as its loop does, its own timers' among
+  // them, until the reload timer's has been handled: the window has read the
+  // folder (no event is open here, no combo list, no input method). The
+  // second session reads it at that moment. post: the watch's message first.
+  std::string ReadFolder(bool post) {
+    if (post) PostMessageA(window_, kFolderChangedMessage, 0, 0);
+    const DWORD start = GetTickCount();
+    bool fired = false;
+    while (!fired) {
+      DialogPump(window_);
+      MSG msg;
+      if (PeekMessageA(&msg, window_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        fired = msg.wParam == kReloadTimer;
+        DispatchMessageA(&msg);
+        continue;
+      }
+      if (GetTickCount() - start > kPatienceMs) {
+        Expect(false, "the window's reload timer did not fire");
+        return "the window does not read the folder";
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER | QS_POSTMESSAGE);
+    }
+    ++failure_.reads;
+    retryDue_ = shadow_->FolderChanged();
+    if (!retryDue_) return "both read the folder";
+    ++failure_.held;
+    return "both read the folder and find a file held: a retry is due";
+  }
+
+  // The window reads the folder by itself only when a retry is due.
+  void CheckNoReadDue() {
+    if (retryDue_ || closed_) return;
+    Expect(KillTimer(window_, kReloadTimer) == FALSE,
+           "the window will read the folder again with no retry due");
+  }
+
+  // The step's change, made while its first box is up, and the watch's
+  // message with it; the second session's folder changes as its own box
+  // would come up.
+  bool ChangeWhileBoxIsUp() {
+    if (step_ == nullptr || step_->box == 0 || !boxChange_.empty()) return false;
+    const Kind kinds[] = {Kind::kGameSaves, Kind::kNewFile, Kind::kDelete};
+    std::optional<Change> change;
+    if (step_->box <= 3) {
+      boxChange_ = Plan(Step{kinds[step_->box - 1], step_->seed % 48, step_->seed}, change);
+    } else {
+      boxChange_ = "the watch tells of a change";
+    }
+    if (change) {
+      Apply(folder_, *change);
+      shadowChange_ = change;
+    }
+    PostMessageA(window_, kFolderChangedMessage, 0, 0);
+    return true;
   }
 
   static std::string Answer(const Step& step) {
@@ -916,11 +1133,16 @@ class Runner {
         held_.erase(name);
         return "it lets " + name + " go";
       case Kind::kDelete:
-        name = choose(free);
-        if (name.empty()) return "(nothing to delete)";
-        folder_.Remove(name);
-        shadowFolder_.Remove(name);
-        return name + " is deleted";
+      case Kind::kNewFile:
+      case Kind::kGameSaves: {
+        std::optional<Change> change;
+        const std::string what = Plan(step, change);
+        if (change) {
+          Apply(folder_, *change);
+          Apply(shadowFolder_, *change);
+        }
+        return what;
+      }
       case Kind::kShrink: {
         name = choose(freeFile);
         if (name.empty()) return "(nothing to shrink)";
@@ -943,6 +1165,31 @@ class Runner {
         if (name.empty()) return "(nothing to replace)";
         PutBoth(name, Node{true, {}});
         return name + " is replaced by a folder";
+      default:
+        return "?";
+    }
+  }
+
+  // A deletion, a new save or the game saving over one, planned on the
+  // folder as it is now; none when no name fits.
+  std::string Plan(const Step& step, std::optional<Change>& change) {
+    const Contents files = shadowFolder_.Read();
+    auto choose = [&](auto eligible) -> std::string {
+      std::vector<std::string> fit;
+      for (const auto& entry : files) {
+        if (eligible(entry.first)) fit.push_back(entry.first);
+      }
+      return fit.empty() ? std::string() : fit[static_cast<std::size_t>(step.a) % fit.size()];
+    };
+    auto free = [&](const std::string& n) { return held_.count(n) == 0; };
+    auto freeFile = [&](const std::string& n) { return !files.at(n).folder && free(n); };
+    std::string name;
+    switch (step.kind) {
+      case Kind::kDelete:
+        name = choose(free);
+        if (name.empty()) return "(nothing to delete)";
+        change = Change{name, true, {}};
+        return name + " is deleted";
       case Kind::kNewFile: {
         // A name the folder lacks: a new save, or one deleted before.
         for (int n = 1; n <= 9 && name.empty(); ++n) {
@@ -951,10 +1198,10 @@ class Runner {
         }
         if (name.empty()) return "(no free name)";
         std::mt19937 rng(static_cast<unsigned>(step.b));
-        PutBoth(name, Node{false, RandomParty(rng)});
+        change = Change{name, false, Node{false, RandomParty(rng)}};
         return "the game saves a new " + name;
       }
-      case Kind::kGameSaves: {
+      default: {
         // Mostly over the save shown, which a write or an undo may be about.
         const std::string current = shadow_->currentSave() >= 0
                                         ? shadow_->catalogue().fileNames[shadow_->currentSave()]
@@ -977,11 +1224,9 @@ class Runner {
           }
           how = "another save with the same basic values and stage";
         }
-        PutBoth(name, node);
+        change = Change{name, false, node};
         return "the game saves over " + name + ": " + how;
       }
-      default:
-        return "?";
     }
   }
 
@@ -1168,6 +1413,11 @@ class Runner {
   BoxAnswerer* boxes_ = nullptr;
   bool yes_ = true;
   std::set<std::string> held_;
+  const Step* step_ = nullptr;          // the step being performed
+  std::string boxChange_;               // what changed while its box was up
+  std::optional<Change> shadowChange_;  // the same, for the second session's box
+  bool retryDue_ = false;               // the window's retry timer is set
+  bool closed_ = false;
 
   std::string problem_;
   Failure failure_;
@@ -1190,11 +1440,18 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
   const unsigned first = static_cast<unsigned>(run.firstSeed());
   const auto start = std::chrono::steady_clock::now();
   int faults = 0;
+  Failure done;  // what the sessions did, summed
   for (int i = 0; i < sessions; ++i) {
     // One session in four on real files through the real file and search.
     const Session session = MakeSession(run.Seed(static_cast<unsigned long>(i)), i % 4 == 3, steps);
-    for (const Step& s : session.steps) faults += s.kind >= Kind::kHold ? 1 : 0;
+    for (const Step& s : session.steps) {
+      faults += s.kind >= Kind::kHold && s.kind <= Kind::kGameSaves ? 1 : 0;
+    }
     const Failure failure = RunSession(session);
+    done.reads += failure.reads;
+    done.held += failure.held;
+    done.inBox += failure.inBox;
+    done.closed += failure.closed;
     if (!failure.failed()) continue;
     const auto fails = [&session](const std::vector<Step>& fewer) {
       Session smaller = session;
@@ -1222,8 +1479,12 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("window model: %d sessions of %d steps (%d faults in all), seeds %u to %u, %.1f s\n",
-              sessions, steps, faults, first, first + static_cast<unsigned>(sessions) - 1, seconds);
+  std::printf(
+      "window model: %d sessions of %d steps (%d faults in all; the folder read %d times, %d "
+      "finding a file held, %d changes while a box was up; %d sessions closed early), seeds %u "
+      "to %u, %.1f s\n",
+      sessions, steps, faults, done.reads, done.held, done.inBox, done.closed, first,
+      first + static_cast<unsigned>(sessions) - 1, seconds);
 }
 
 }  // namespace
