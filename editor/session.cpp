@@ -63,6 +63,13 @@ void EditorSession::Rebuild() {
   ++saveListVersion_;
 }
 
+int EditorSession::IndexOf(const char* name) const {
+  for (int i = 0; i < catalogue_.count; ++i) {
+    if (std::strcmp(catalogue_.fileNames[i], name) == 0) return i;
+  }
+  return -1;
+}
+
 const char* EditorSession::FileName(int index) const {
   return index >= 0 && index < catalogue_.count ? catalogue_.fileNames[index] : "";
 }
@@ -108,7 +115,6 @@ void EditorSession::ChooseMember(int row) {
   currentMember_ = row;
   ++memberListVersion_;
   ShowMember(row);
-  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 void EditorSession::SetText(NumberField field, const char* text) {
@@ -325,10 +331,7 @@ bool EditorSession::FolderChanged() {
   if (RefreshCatalogue(shared_, directory_, catalogue_, retry)) ++saveListVersion_;
   if (!hadSave) return retry;
   // The current save is followed by its name: rows may have come or gone.
-  currentSave_ = -1;
-  for (int i = 0; i < catalogue_.count; ++i) {
-    if (std::strcmp(catalogue_.fileNames[i], current) == 0) currentSave_ = i;
-  }
+  currentSave_ = IndexOf(current);
   // Gone: nothing is left to write typed changes to.
   if (currentSave_ < 0) {
     DropTargets();
@@ -434,9 +437,6 @@ void EditorSession::ShowRead(int index, int member, const Fingerprint& taken) {
   stale_ = false;
   currentSave_ = index;
   ShowBasic();
-  Pick(PickField::kStage, StageRowForValue(catalogue_.currentStage));
-  shownPicks_[static_cast<int>(PickField::kStage)] = Picked(PickField::kStage);
-  MarkShown(NumberField::kSearch, NumberField::kLevel);
   if (member >= 0 && member < roster_.count) {
     currentMember_ = member;
     ShowMember(member);
@@ -444,7 +444,6 @@ void EditorSession::ShowRead(int index, int member, const Fingerprint& taken) {
     // A save without that member shows none: no slot's bytes pass for one.
     DropMember();
   }
-  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 // After a basic write: the current save read again, its member too.
@@ -462,12 +461,8 @@ void EditorSession::Refresh(const char* followed, int member) {
   Rebuild();
   // The old row numbers name nothing in the new rows.
   DropTargets();
-  for (int i = 0; i < catalogue_.count; ++i) {
-    if (std::strcmp(catalogue_.fileNames[i], name) == 0) {
-      Load(i, member);
-      return;
-    }
-  }
+  const int index = IndexOf(name);
+  if (index >= 0) return Load(index, member);
   Report(MessageId::kCannotRead, name, Outcome::kMissing);
 }
 
@@ -479,7 +474,6 @@ void EditorSession::DropTargets() {
   SetText(NumberField::kMoney, "");
   SetText(NumberField::kLevel, "");
   Pick(PickField::kStage, -1);
-  shownPicks_[static_cast<int>(PickField::kStage)] = -1;
   MarkShown(NumberField::kSearch, NumberField::kLevel);
   if (roster_.count != 0) {
     roster_.count = 0;
@@ -495,14 +489,18 @@ void EditorSession::DropMember() {
 }
 
 // What the fields of one panel show now is what was read: its numbers, and
-// for the member panel its rows.
+// its rows (the basic panel's is the stage, read with the save).
 void EditorSession::MarkShown(NumberField first, NumberField last) {
   for (int f = Index(first); f <= Index(last); ++f) {
     shownHasNumber_[f] = ParseDecimal(texts_[f], shownNumbers_[f]);
   }
-  if (first != NumberField::kMemberLevel) return;
+  const int stage = static_cast<int>(PickField::kStage);
+  if (first != NumberField::kMemberLevel) {
+    shownPicks_[stage] = picks_[stage];
+    return;
+  }
   for (int f = 0; f < kPickFieldCount; ++f) {
-    if (f != static_cast<int>(PickField::kStage)) shownPicks_[f] = picks_[f];
+    if (f != stage) shownPicks_[f] = picks_[f];
   }
 }
 
@@ -540,10 +538,13 @@ void EditorSession::SetNumber(NumberField field, std::int32_t value) {
   std::snprintf(texts_[Index(field)], kNumberTextSize, "%d", static_cast<int>(value));
 }
 
+// The save's numbers and its stage, as read.
 void EditorSession::ShowBasic() {
   SetNumber(NumberField::kSearch, basic_.search);
   SetNumber(NumberField::kMoney, basic_.money);
   SetNumber(NumberField::kLevel, basic_.level);
+  Pick(PickField::kStage, StageRowForValue(catalogue_.currentStage));
+  MarkShown(NumberField::kSearch, NumberField::kLevel);
 }
 
 void EditorSession::ShowMember(int slot) {
@@ -555,6 +556,7 @@ void EditorSession::ShowMember(int slot) {
   SetNumber(NumberField::kMovement, m.movement);
   SetNumber(NumberField::kJump, m.jump);
   for (int k = 0; k < kSkillCount; ++k) Pick(SkillPick(k), SkillRowOf(m, k));
+  MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 void EditorSession::ClearMember() {

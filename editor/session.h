@@ -192,6 +192,8 @@ class EditorSession {
   void Flush();
   std::int32_t Held(NumberField field) const;
   const char* FileName(int index) const;
+  // The catalogue row of the file name, or -1.
+  int IndexOf(const char* name) const;
   void Rebuild();
 
   FileAccess& file_;
