@@ -655,8 +655,10 @@ void CSaveEditorDlg::ShowExtendedPanel(bool show) {
 void CSaveEditorDlg::ShowSaveList() {
   if (m_nSaveListShown == m_session.saveListVersion()) return;
   m_nSaveListShown = m_session.saveListVersion();
-  // A row chosen before names, after, whichever file now has its place.
-  m_saveChoice = RowChoice();
+  // A row posted before names, after, whichever file now has its place. The
+  // row read stays: a choice by the mouse reads its row in the button's own
+  // loop, where the folder is never read, and a load of that row comes here.
+  m_saveChoice.pending = -1;
   const SaveCatalogue& catalogue = m_session.catalogue();
   // Drawn once, when all rows are in.
   m_listSave.SetRedraw(FALSE);
@@ -687,7 +689,7 @@ void CSaveEditorDlg::ShowSaveList() {
 void CSaveEditorDlg::ShowMemberList() {
   if (m_nMemberListShown == m_session.memberListVersion()) return;
   m_nMemberListShown = m_session.memberListVersion();
-  m_memberChoice = RowChoice();
+  m_memberChoice.pending = -1;
   const Roster& roster = m_session.roster();
   m_listMember.DeleteAllItems();
   for (int i = 0; i < m_session.rosterRows(); ++i) {
