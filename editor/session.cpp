@@ -51,16 +51,35 @@ bool IsFileFailure(Outcome outcome) {
   }
 }
 
+// The file refused the mode while it stays as it was: the typing waits for
+// the player to mend the cause and write again.
+bool Refusal(Outcome outcome) {
+  return outcome == Outcome::kInUse || outcome == Outcome::kReadOnly ||
+         outcome == Outcome::kAccessDenied;
+}
+
 }  // namespace
 
 EditorSession::EditorSession(FileAccess& file, DirectoryLister& directory, Prompter& prompter)
     : file_(file), directory_(directory), prompter_(prompter), recorder_(file), shared_(file) {}
 
-void EditorSession::Start() { Rebuild(); }
+void EditorSession::Start() {
+  Event event(*this);
+  Rebuild();
+}
 
+// Every file of the folder is read shared: the game may be saving any of them.
 void EditorSession::Rebuild() {
-  BuildCatalogue(file_, directory_, catalogue_);
+  BuildCatalogue(shared_, directory_, catalogue_);
   ++saveListVersion_;
+}
+
+// The rows listed again; unchanged files are not opened, readAnyway is.
+// False when the listing failed: the rows stay as they were.
+bool EditorSession::RefreshRows(const char* readAnyway, bool& held) {
+  (void)readAnyway;
+  if (RefreshCatalogue(shared_, directory_, catalogue_, held)) ++saveListVersion_;
+  return true;
 }
 
 int EditorSession::IndexOf(const char* name) const {
@@ -77,23 +96,19 @@ const char* EditorSession::FileName(int index) const {
 // --- events -------------------------------------------------------------------
 
 void EditorSession::ChooseSave(int row) {
+  Event event(*this);
   if (row < 0 || row >= catalogue_.count) return;
   Load(row, 0);
   Flush();
 }
 
 void EditorSession::ChooseMember(int row) {
+  Event event(*this);
   if (currentSave_ < 0) {
     Message message;
     message.id = MessageId::kChooseSave;
     prompter_.Tell(message);
     return;
-  }
-  // After a read of the folder's changes failed, the file is read whole
-  // again, unless that would throw away what the player typed.
-  if (stale_ && row >= 0 && row < roster_.count && !BasicChanged()) {
-    Load(currentSave_, row);
-    return Flush();
   }
   if (row < 0 || row >= roster_.count) {
     if (currentMember_ < 0) {
@@ -102,6 +117,14 @@ void EditorSession::ChooseMember(int row) {
       prompter_.Tell(message);
     }
     return;
+  }
+  // The member's typing goes with the choice. The file is read whole when it
+  // may hold more than the panels show, unless that would throw away typing
+  // the choice leaves.
+  memberMoved_ = false;
+  if (behind_ && !BasicChanged() && !StageChanged()) {
+    Load(currentSave_, row);
+    return Flush();
   }
   // Until the member is read, the panel still shows the one before it. The
   // fingerprint stays that of the whole load: should the game have saved
@@ -140,21 +163,23 @@ void EditorSession::Step(NumberField field, int direction) {
 void EditorSession::Toggle() { extended_ = !extended_; }
 
 void EditorSession::WriteBasic() {
+  Event event(*this);
   // The basic edits are disabled in the expanded view.
   if (extended_ || currentSave_ < 0) return;
-  const char* name = FileName(currentSave_);
+  VocabularyRow name;
+  CopyRow(name, FileName(currentSave_));
   recorder_.Begin(name, WriteKind::kBasic, 0, "", shown_);
   const BasicTexts texts{Text(NumberField::kSearch), Text(NumberField::kMoney),
                          Text(NumberField::kLevel)};
   const Outcome written = ::WriteBasicData(recorder_, name, texts, basic_);
   ReportWrite(name, written);
   RememberWrite(written);
-  // Everything shown is read back: the party level is member 0's level too.
-  Reload();
+  AfterWrite(name, written, kBasicPanel);
   Flush();
 }
 
 void EditorSession::WriteExtended() {
+  Event event(*this);
   // The member panel lies outside the compact window.
   if (!extended_) return;
   if (currentSave_ < 0 || currentMember_ < 0) {
@@ -166,12 +191,8 @@ void EditorSession::WriteExtended() {
   const int pos = currentMember_;
   VocabularyRow name;
   CopyRow(name, FileName(currentSave_));
-  // After a refusal, a No or a check that fails, the panels show the file as
-  // it is.
-  if (!WriteExtendedAllowed(name, pos)) {
-    Refresh(name, pos);
-    return Flush();
-  }
+  // A refusal or a check that fails keeps everything typed.
+  if (!WriteExtendedAllowed(name, pos)) return Flush();
 
   MemberInput input;
   input.characterRow = Picked(PickField::kCharacter);
@@ -179,7 +200,8 @@ void EditorSession::WriteExtended() {
   input.attributeRow = Picked(PickField::kAttribute);
   for (int k = 0; k < kSkillCount; ++k) input.skillRows[k] = Picked(SkillPick(k));
   input.stageRow = Picked(PickField::kStage);
-  // The texts change when the limited numbers are shown: copies go to the write.
+  // The texts change when the limited numbers are shown: copies go to the
+  // write, and come back should the player say No.
   char level[kNumberTextSize], movement[kNumberTextSize], jump[kNumberTextSize];
   CopyText(level, sizeof level, Text(NumberField::kMemberLevel));
   CopyText(movement, sizeof movement, Text(NumberField::kMovement));
@@ -197,7 +219,10 @@ void EditorSession::WriteExtended() {
   Message question;
   question.id = MessageId::kWriteQuestion;
   if (!prompter_.Ask(question)) {
-    Refresh(name, pos);
+    // A No to writing, not to the typing.
+    SetText(NumberField::kMemberLevel, level);
+    SetText(NumberField::kMovement, movement);
+    SetText(NumberField::kJump, jump);
     return Flush();
   }
 
@@ -205,13 +230,23 @@ void EditorSession::WriteExtended() {
   const Outcome written = ::WriteMember(recorder_, name, pos, input, roster_);
   ReportWrite(name, written);
   RememberWrite(written);
-  Refresh(name, pos);
+  AfterWrite(name, written, kMemberPanel);
   Flush();
 }
 
-// The checks a member write passes before the player is asked: the
-// character rule, then the file as it was shown.
+// The checks a member write passes before the player is asked: the member
+// typed for still in its slot, the character rule, then the file as it was
+// shown. A file changed since is shown where nothing is typed.
 bool EditorSession::WriteExtendedAllowed(const char* name, int pos) {
+  if (memberMoved_) {
+    Message message;
+    message.id = MessageId::kMemberChangedSinceShown;
+    CopyRow(message.file, name);
+    CopyRow(message.name, movedName_);
+    message.numbers[0] = pos + 1;
+    Hold(message);
+    return false;
+  }
   const int character = Picked(PickField::kCharacter);
   if (kCharacterNames.HasRow(character) && !IsCharacterAllowed(character, pos)) {
     Message message;
@@ -227,19 +262,39 @@ bool EditorSession::WriteExtendedAllowed(const char* name, int pos) {
   // the write's own check would find.
   if (!Succeeded(outcome) && outcome != Outcome::kTooShort) {
     Report(MessageId::kCannotWrite, name, outcome);
+    if (!Refusal(outcome)) Follow(name, kNoPanel, nullptr);
     return false;
   }
   if (outcome == Outcome::kTooShort || now != shown_) {
     Hold(MessageId::kChangedSinceShown, name);
+    Follow(name, kNoPanel, nullptr);
     return false;
   }
   return true;
 }
 
+// After a write: a whole one shows the file in the panel it wrote, one
+// refused as changed shows it wherever nothing is typed, one that stopped
+// part-way shows it everywhere; one that put nothing in keeps every field.
+void EditorSession::AfterWrite(const char* name, Outcome written, unsigned wrote) {
+  if (Succeeded(written)) {
+    // Held at once by the game: the panel shows what went in.
+    if (!Follow(name, wrote, name) && currentSave_ >= 0) ShowWritten(wrote);
+  } else if (recorder_.changed()) {
+    Follow(name, kNoPanel, name);
+  } else if (recorder_.moved()) {
+    Follow(name, kBothPanels, name);
+  } else if (!Refusal(written)) {
+    // Gone, cut short or failing: read to learn what is left of it.
+    Follow(name, kNoPanel, name);
+  }
+}
 void EditorSession::Undo() {
+  Event event(*this);
   if (history_.Empty()) return;
   VocabularyRow name;
   CopyRow(name, history_.Newest().fileName);
+  const unsigned panels = history_.Newest().kind == WriteKind::kBasic ? kBasicPanel : kMemberPanel;
   // Checked before the question: the player is asked only about an undo
   // that can go ahead. The undo checks again, since the file can change
   // while the question is up.
@@ -254,13 +309,16 @@ void EditorSession::Undo() {
     UndoFailed(name, outcome);
   }
 
-  // The current save and member stay as they were, if they still exist.
+  // The current save and member stay as they were, if they still exist; the
+  // panel the undo wrote shows the file, typing elsewhere stays.
   if (currentSave_ < 0) {
-    Rebuild();
+    bool held = false;
+    RefreshRows(name, held);
   } else {
     VocabularyRow current;
     CopyRow(current, FileName(currentSave_));
-    Refresh(current, currentMember_);
+    const bool wroteHere = Succeeded(outcome) && std::strcmp(current, name) == 0;
+    Follow(current, wroteHere ? panels : kNoPanel, name);
   }
   Flush();
 }
@@ -315,165 +373,261 @@ void EditorSession::UndoFailed(const char* file, Outcome outcome) {
 }
 
 bool EditorSession::Close() {
+  Event event(*this);
   if (!HasUnwrittenChanges()) return true;
   Message question;
   question.id = MessageId::kCloseQuestion;
   return prompter_.Ask(question);
 }
 
+bool EditorSession::QueryEnd(bool critical) {
+  if (critical) return true;
+  // The box up already waits for the player: no second one over it.
+  if (inEvent_) return false;
+  return Close();
+}
+
 // --- the folder's changes --------------------------------------------------------
 
-bool EditorSession::FolderChanged() {
+FollowOutcome EditorSession::FolderChanged() {
+  if (inEvent_) return FollowOutcome::kBusy;
+  Event event(*this);
   VocabularyRow current = {};
   const bool hadSave = currentSave_ >= 0;
   if (hadSave) CopyRow(current, FileName(currentSave_));
-  bool retry = false;
-  if (RefreshCatalogue(shared_, directory_, catalogue_, retry)) ++saveListVersion_;
-  if (!hadSave) return retry;
+  bool held = false;
+  // A save held that is not current keeps its row's stage until the next
+  // change or the player's choice; it sets no retry.
+  if (!RefreshRows(nullptr, held)) return FollowOutcome::kRetry;
+  if (!hadSave) return FollowOutcome::kDone;
   // The current save is followed by its name: rows may have come or gone.
   currentSave_ = IndexOf(current);
   // Gone: nothing is left to write typed changes to.
   if (currentSave_ < 0) {
     DropTargets();
-    return retry;
+    return FollowOutcome::kDone;
   }
   Fingerprint now;
   const Outcome outcome = ReadFingerprint(shared_, current, now);
   if (outcome == Outcome::kMissing) {
     DropTargets();
-    return retry;
+    return FollowOutcome::kDone;
   }
-  // Not read: the next member chosen reads the whole file, unless the basic
-  // panel then holds changes (the member panel's go with the member).
+  // Held, too short while the game writes it, or not read: tried again.
   if (!Succeeded(outcome)) {
-    stale_ = true;
-    return retry || outcome == Outcome::kInUse;
+    behind_ = true;
+    return FollowOutcome::kRetry;
   }
   // Yrrn's own writes read back as shown.
   if (now == shown_) {
-    stale_ = false;
-    return retry;
+    behind_ = false;
+    return FollowOutcome::kDone;
   }
+  behind_ = true;
   // What the player typed stays, and so does the fingerprint: the next
-  // write is refused, and then the file is shown.
-  if (HasUnwrittenChanges()) return retry;
-  const Outcome reread = ReadAgain(currentSave_, now);
-  if (!Succeeded(reread)) {
-    stale_ = true;
-    return retry || reread == Outcome::kInUse || reread == Outcome::kChanged;
+  // write is refused, and then the file is shown where nothing is typed.
+  if (HasUnwrittenChanges()) return FollowOutcome::kDone;
+  SaveRead read;
+  const Outcome reread = ReadSteady(shared_, current, currentMember_, read);
+  if (reread == Outcome::kMissing) {
+    DropTargets();
+    return FollowOutcome::kDone;
   }
-  return retry;
+  if (!Succeeded(reread)) return FollowOutcome::kRetry;
+  Take(currentSave_, read, kBothPanels);
+  return FollowOutcome::kDone;
 }
 
-// Reads every panel of the current save again, its member by its slot,
-// quietly and shared. On a failure the panels stay as they were.
-Outcome EditorSession::ReadAgain(int index, const Fingerprint& taken) {
-  const std::unique_ptr<Roster> roster(new Roster(roster_));
-  const BasicData basic = basic_;
-  VocabularyRow stageName;
-  CopyRow(stageName, catalogue_.stageNames[index]);
-  const std::uint8_t stage = catalogue_.currentStage;
-  const unsigned saveList = saveListVersion_;
-  const unsigned memberList = memberListVersion_;
+// --- reads --------------------------------------------------------------------
 
-  Outcome outcome = ReadPanels(shared_, index, currentMember_);
-  // The game may have written while the panels were read.
-  Fingerprint after;
-  if (Succeeded(outcome)) outcome = ReadFingerprint(shared_, FileName(index), after);
-  if (Succeeded(outcome) && after != taken) outcome = Outcome::kChanged;
-  if (!Succeeded(outcome)) {
-    roster_ = *roster;
-    basic_ = basic;
-    CopyRow(catalogue_.stageNames[index], stageName);
-    catalogue_.currentStage = stage;
-    saveListVersion_ = saveList;
-    memberListVersion_ = memberList;
-    return outcome;
-  }
-  ShowRead(index, currentMember_, taken);
-  return Outcome::kDone;
-}
-
-// --- loads --------------------------------------------------------------------
-
-// Reads every panel of entry index, and member (none when below 0 or past
-// the roster). A read that fails reports once and ends the reads: then no
-// target is current.
+// Every panel of entry index, and member (none when below 0 or past the
+// roster), read by the player's own choice. A read that fails reports once
+// and ends the targets.
 void EditorSession::Load(int index, int member) {
-  const char* name = FileName(index);
-  Fingerprint taken;
-  // Taken first: whatever changes the file after it, the next write sees.
-  Outcome outcome = ReadFingerprint(file_, name, taken);
-  if (Succeeded(outcome)) outcome = ReadPanels(file_, index, member);
+  VocabularyRow name;
+  CopyRow(name, FileName(index));
+  SaveRead read;
+  const Outcome outcome = ReadSave(file_, name, member, read);
   if (!Succeeded(outcome)) {
     // The targets go before the player hears of it.
     DropTargets();
     Report(MessageId::kCannotRead, name, outcome);
     return;
   }
-  ShowRead(index, member, taken);
+  memberMoved_ = false;
+  Take(index, read, kBothPanels);
 }
 
-// The reads of a load, into what the panels are shown from.
-Outcome EditorSession::ReadPanels(FileAccess& file, int index, int member) {
-  const char* name = FileName(index);
-  Outcome outcome = ::ReadBasicData(file, name, basic_);
-  if (Succeeded(outcome)) {
-    outcome = ::ReadRoster(file, name, roster_);
-    ++memberListVersion_;
+// Reads everything the panels show of a save into read, the fingerprint
+// first: whatever changes the file after it, the next write sees.
+Outcome EditorSession::ReadSave(FileAccess& file, const char* name, int member, SaveRead& read) {
+  Outcome outcome = ReadFingerprint(file, name, read.taken);
+  if (Succeeded(outcome)) outcome = ::ReadBasicData(file, name, read.basic);
+  if (Succeeded(outcome)) outcome = ::ReadRoster(file, name, read.roster);
+  if (Succeeded(outcome)) outcome = ::ReadStageByte(file, name, read.stage);
+  read.member = member >= 0 && member < read.roster.count ? member : -1;
+  if (Succeeded(outcome) && read.member >= 0) {
+    outcome = ::ReadMember(file, name, read.member, read.roster);
   }
-  if (Succeeded(outcome)) {
-    outcome = ::ReadStage(file, catalogue_, index);
-    ++saveListVersion_;
-  }
-  const bool hasMember = member >= 0 && member < roster_.count;
-  if (Succeeded(outcome) && hasMember) outcome = ::ReadMember(file, name, member, roster_);
   return outcome;
 }
 
-// Every panel shows what its reads found.
-void EditorSession::ShowRead(int index, int member, const Fingerprint& taken) {
-  shown_ = taken;
-  stale_ = false;
-  currentSave_ = index;
-  ShowBasic();
-  if (member >= 0 && member < roster_.count) {
-    currentMember_ = member;
-    ShowMember(member);
+// A read beside the game: the file must be the same after it as before, or
+// the read is of no one save (the game was writing) and is tried again.
+Outcome EditorSession::ReadSteady(FileAccess& file, const char* name, int member, SaveRead& read) {
+  Outcome outcome = ReadSave(file, name, member, read);
+  Fingerprint after;
+  if (Succeeded(outcome)) outcome = ReadFingerprint(file, name, after);
+  if (Succeeded(outcome) && after != read.taken) outcome = Outcome::kChanged;
+  return outcome;
+}
+
+// The panels take what was read: a panel that overwrite names, or that holds
+// no typing, shows the file; in the others each typed field keeps its
+// typing and each other field shows the file. The member panel's typing is
+// kept against the file only while its slot holds the same character.
+void EditorSession::Take(int index, const SaveRead& read, unsigned overwrite) {
+  const bool keepBasic = (overwrite & kBasicPanel) == 0;
+  const bool keepMember = (overwrite & kMemberPanel) == 0;
+  bool typed[kNumberFieldCount] = {};
+  bool picked[kPickFieldCount] = {};
+  for (int f = 0; f < kNumberFieldCount; ++f) {
+    const bool basic = f < Index(NumberField::kMemberLevel);
+    const bool targeted = basic ? currentSave_ >= 0 : currentMember_ >= 0;
+    typed[f] = (basic ? keepBasic : keepMember) && targeted && Changed(static_cast<NumberField>(f));
+  }
+  const int stage = static_cast<int>(PickField::kStage);
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    const bool targeted = f == stage ? currentSave_ >= 0 : currentMember_ >= 0;
+    picked[f] = keepMember && targeted && picks_[f] != shownPicks_[f];
+  }
+  bool memberTyped = false;
+  for (int f = Index(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+    memberTyped = memberTyped || typed[f];
+  }
+  for (int f = 0; f < kPickFieldCount; ++f) memberTyped = memberTyped || (f != stage && picked[f]);
+
+  const bool rowsChanged = read.roster.count != roster_.count || [&] {
+    for (int i = 0; i < read.roster.count; ++i) {
+      if (std::strcmp(read.roster.members[i].name, roster_.members[i].name) != 0) return true;
+    }
+    return false;
+  }();
+  if (memberTyped) {
+    const int slot = currentMember_;
+    const bool same = read.member == slot &&
+                      read.roster.members[slot].character == roster_.members[slot].character;
+    if (!same && !memberMoved_) {
+      memberMoved_ = true;
+      CopyRow(movedName_, roster_.members[slot].name);
+    }
+    // The record the typing was for stays beneath it.
+    const MemberRecord typedFor = roster_.members[slot];
+    roster_ = read.roster;
+    if (memberMoved_) roster_.members[slot] = typedFor;
   } else {
-    // A save without that member shows none: no slot's bytes pass for one.
+    roster_ = read.roster;
+    memberMoved_ = false;
+  }
+  if (rowsChanged) ++memberListVersion_;
+
+  shown_ = read.taken;
+  behind_ = false;
+  currentSave_ = index;
+  basic_ = read.basic;
+  catalogue_.currentStage = read.stage;
+  if (std::strcmp(catalogue_.stageNames[index], kStageNames.Text(read.stage)) != 0) {
+    CopyRow(catalogue_.stageNames[index], kStageNames.Text(read.stage));
+    ++saveListVersion_;
+  }
+
+  const std::int32_t basicRead[3] = {read.basic.search, read.basic.money, read.basic.level};
+  for (int f = 0; f < Index(NumberField::kMemberLevel); ++f) {
+    if (!typed[f]) SetNumber(static_cast<NumberField>(f), basicRead[f]);
+    shownNumbers_[f] = basicRead[f];
+    shownHasNumber_[f] = true;
+  }
+  shownPicks_[stage] = StageRowForValue(read.stage);
+  if (!picked[stage]) picks_[stage] = shownPicks_[stage];
+
+  if (memberMoved_) return;  // the typing and what it was shown from stay
+  if (read.member < 0) {
     DropMember();
+    return;
+  }
+  currentMember_ = read.member;
+  const MemberRecord& m = roster_.members[read.member];
+  const std::int32_t memberRead[3] = {m.level, m.movement, m.jump};
+  for (int f = Index(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+    const std::int32_t value = memberRead[f - Index(NumberField::kMemberLevel)];
+    if (!typed[f]) SetNumber(static_cast<NumberField>(f), value);
+    shownNumbers_[f] = value;
+    shownHasNumber_[f] = true;
+  }
+  int rows[kPickFieldCount] = {};
+  rows[static_cast<int>(PickField::kCharacter)] = CharacterRowForValue(m.character);
+  rows[static_cast<int>(PickField::kClass)] = ClassRowForValue(m.classIndex);
+  rows[static_cast<int>(PickField::kAttribute)] = AttributeRowForValue(m.attribute);
+  for (int k = 0; k < kSkillCount; ++k) rows[static_cast<int>(SkillPick(k))] = SkillRowOf(m, k);
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    if (f == stage) continue;
+    if (!picked[f]) picks_[f] = rows[f];
+    shownPicks_[f] = rows[f];
   }
 }
 
-// After a basic write: the current save read again, its member too.
-void EditorSession::Reload() {
-  if (currentSave_ < 0) return;
-  Load(currentSave_, currentMember_);
-}
-
-// After an extended write or an undo: the folder listed again, and every
-// panel read back for the save followed (by name: the rebuild may reorder
-// the folder's files) and member.
-void EditorSession::Refresh(const char* followed, int member) {
+// After a write or an undo: the rows listed again (the written file read
+// whatever its stamp), and the save followed by name (the refresh may
+// reorder the folder's files) read back by the player's own open.
+bool EditorSession::Follow(const char* followed, unsigned overwrite, const char* readAnyway) {
   VocabularyRow name;
   CopyRow(name, followed);
-  Rebuild();
-  // The old row numbers name nothing in the new rows.
-  DropTargets();
+  bool held = false;
+  RefreshRows(readAnyway, held);
   const int index = IndexOf(name);
-  if (index >= 0) return Load(index, member);
-  Report(MessageId::kCannotRead, name, Outcome::kMissing);
+  SaveRead read;
+  const Outcome outcome =
+      index >= 0 ? ReadSave(file_, name, currentMember_, read) : Outcome::kMissing;
+  if (outcome == Outcome::kInUse) {
+    // Held again at once: what is shown stays, and is read once quiet.
+    currentSave_ = index;
+    behind_ = true;
+    return false;
+  }
+  if (!Succeeded(outcome)) {
+    // No longer a party file that can be read: nothing is left to show.
+    DropTargets();
+    Report(MessageId::kCannotRead, name, outcome);
+    return false;
+  }
+  Take(index, read, overwrite);
+  return true;
+}
+
+// The panel a whole write wrote shows the values that went in.
+void EditorSession::ShowWritten(unsigned wrote) {
+  if ((wrote & kBasicPanel) != 0) {
+    SetNumber(NumberField::kSearch, basic_.search);
+    SetNumber(NumberField::kMoney, basic_.money);
+    SetNumber(NumberField::kLevel, basic_.level);
+    MarkShown(NumberField::kSearch, NumberField::kLevel);
+  }
+  if ((wrote & kMemberPanel) != 0 && currentMember_ >= 0) {
+    ShowMember(currentMember_);
+    const int stage = static_cast<int>(PickField::kStage);
+    if (kStageNames.HasRow(picks_[stage])) shownPicks_[stage] = picks_[stage];
+  }
 }
 
 // No save is current: no panel shows a number, a row or a member.
 void EditorSession::DropTargets() {
   currentSave_ = -1;
-  stale_ = false;
+  behind_ = false;
   SetText(NumberField::kSearch, "");
   SetText(NumberField::kMoney, "");
   SetText(NumberField::kLevel, "");
   Pick(PickField::kStage, -1);
+  shownPicks_[static_cast<int>(PickField::kStage)] = -1;
   MarkShown(NumberField::kSearch, NumberField::kLevel);
   if (roster_.count != 0) {
     roster_.count = 0;
@@ -484,21 +638,19 @@ void EditorSession::DropTargets() {
 
 void EditorSession::DropMember() {
   currentMember_ = -1;
+  memberMoved_ = false;
   ClearMember();
   MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 
 // What the fields of one panel show now is what was read: its numbers, and
-// its rows (the basic panel's is the stage, read with the save).
+// the member panel's rows (the stage apart: it is the save's).
 void EditorSession::MarkShown(NumberField first, NumberField last) {
   for (int f = Index(first); f <= Index(last); ++f) {
     shownHasNumber_[f] = ParseDecimal(texts_[f], shownNumbers_[f]);
   }
+  if (first != NumberField::kMemberLevel) return;
   const int stage = static_cast<int>(PickField::kStage);
-  if (first != NumberField::kMemberLevel) {
-    shownPicks_[stage] = picks_[stage];
-    return;
-  }
   for (int f = 0; f < kPickFieldCount; ++f) {
     if (f != stage) shownPicks_[f] = picks_[f];
   }
@@ -511,13 +663,18 @@ bool EditorSession::Changed(NumberField field) const {
   return has != shownHasNumber_[f] || (has && value != shownNumbers_[f]);
 }
 
-// The stage is read with the save, so it counts with the basic panel.
 bool EditorSession::BasicChanged() const {
   if (currentSave_ < 0) return false;
   return Changed(NumberField::kSearch) || Changed(NumberField::kMoney) ||
-         Changed(NumberField::kLevel) ||
-         picks_[static_cast<int>(PickField::kStage)] !=
-             shownPicks_[static_cast<int>(PickField::kStage)];
+         Changed(NumberField::kLevel);
+}
+
+// The stage is written with the member, so its typing counts with the member
+// panel's for the writes; it has a target while a save is current, and
+// choosing another member keeps it.
+bool EditorSession::StageChanged() const {
+  const int stage = static_cast<int>(PickField::kStage);
+  return currentSave_ >= 0 && picks_[stage] != shownPicks_[stage];
 }
 
 bool EditorSession::MemberChanged() const {
@@ -536,15 +693,6 @@ bool EditorSession::MemberChanged() const {
 
 void EditorSession::SetNumber(NumberField field, std::int32_t value) {
   std::snprintf(texts_[Index(field)], kNumberTextSize, "%d", static_cast<int>(value));
-}
-
-// The save's numbers and its stage, as read.
-void EditorSession::ShowBasic() {
-  SetNumber(NumberField::kSearch, basic_.search);
-  SetNumber(NumberField::kMoney, basic_.money);
-  SetNumber(NumberField::kLevel, basic_.level);
-  Pick(PickField::kStage, StageRowForValue(catalogue_.currentStage));
-  MarkShown(NumberField::kSearch, NumberField::kLevel);
 }
 
 void EditorSession::ShowMember(int slot) {

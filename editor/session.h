@@ -60,8 +60,11 @@ enum class MessageId {
   kCannotWriteReadOnly,
   kCannotWriteDenied,
   kChangedSinceShown,  // file: a write refused, the file is not as it was shown
-  kWrittenInPart,      // file: a write failed after some of its bytes went in
-  kUndoFileMissing,    // file: an undo whose file is gone; the write is forgotten
+  // file; numbers[0]: member number (from 1); name: the character typed
+  // for. The game put another character, or none, in the slot since.
+  kMemberChangedSinceShown,
+  kWrittenInPart,    // file: a write failed after some of its bytes went in
+  kUndoFileMissing,  // file: an undo whose file is gone; the write is forgotten
   kCannotUndo,
   kCannotUndoInUse,
   kCannotUndoReadOnly,
@@ -80,6 +83,13 @@ struct Message {
   VocabularyRow name = {};   // a character's name
   VocabularyRow stage = {};  // a stage's name
   std::int32_t numbers[3] = {};
+};
+
+// What a read of the folder's changes came to, for the schedule.
+enum class FollowOutcome {
+  kDone,
+  kRetry,  // a file to read was held, too short or changing, or the listing failed
+  kBusy,   // an event of the session's was running (its box is up): nothing read
 };
 
 // Where messages go: a box with OK, or a Yes/No question. Each comes once
@@ -122,14 +132,23 @@ class EditorSession {
   // The save folder changed under the editor: the game saved, made or
   // deleted a save. Lists the folder again and reads again what changed;
   // tells nothing and never writes. A current save saved over is shown anew
-  // unless a panel holds changes, which stay, with what the next write is
-  // checked against; a current save that is gone ends its target. True when
-  // a file it had to read was held by another program or changed while it
-  // was read: then it should be called again a little later.
-  bool FolderChanged();
+  // unless a field holds typing: then both panels hold, with what the next
+  // write is checked against, and are read once the typing has gone. A
+  // current save that is gone ends its target. Refused while an event of
+  // the session runs, its boxes included.
+  FollowOutcome FolderChanged();
+  // Panels without typing that may be behind their file: the schedule calls
+  // FolderChanged at the next quiet moment. A keystroke never opens a file.
+  bool readWanted() const { return behind_ && currentSave_ >= 0 && !HasUnwrittenChanges(); }
+  // An event of the session runs: a box of its own may be up.
+  bool busy() const { return inEvent_; }
   // The player asks to close: true when the window may close. With changes
   // not written the player is asked first.
   bool Close();
+  // The system asks whether the session may end (logoff, shutdown). As
+  // Close, but never a second box while one is up, and never a question
+  // when the end cannot be refused (critical).
+  bool QueryEnd(bool critical);
 
   // --- what is shown ------------------------------------------------------
   const SaveCatalogue& catalogue() const { return catalogue_; }
@@ -146,7 +165,7 @@ class EditorSession {
   bool canUndo() const { return !history_.Empty(); }
   // True while a panel with a target holds a field whose number or row is
   // not what it showed when it was read: the player's, not written yet.
-  bool HasUnwrittenChanges() const { return BasicChanged() || MemberChanged(); }
+  bool HasUnwrittenChanges() const { return BasicChanged() || StageChanged() || MemberChanged(); }
   // Change whenever the save list's rows or the member list's rows change.
   unsigned saveListVersion() const { return saveListVersion_; }
   unsigned memberListVersion() const { return memberListVersion_; }
@@ -156,7 +175,8 @@ class EditorSession {
   const WriteHistory& history() const { return history_; }
 
  private:
-  // Reads for the folder's changes: shared, so that the game can still save.
+  // Reads for what the player did not ask for: shared, so that the game can
+  // still save. Only the save the player reads or writes is opened alone.
   class SharedReads final : public ForwardingFile {
    public:
     using ForwardingFile::ForwardingFile;
@@ -164,20 +184,46 @@ class EditorSession {
       return mode == OpenMode::kWrite ? OpenStatus::kAccessDenied : inner_.OpenShared(name);
     }
   };
+  // Marks the session busy for the length of an event; events may nest.
+  class Event {
+   public:
+    explicit Event(EditorSession& session) : session_(session), was_(session.inEvent_) {
+      session_.inEvent_ = true;
+    }
+    ~Event() { session_.inEvent_ = was_; }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+   private:
+    EditorSession& session_;
+    bool was_;
+  };
+  // Everything one read of a save found; the panels take it in one step.
+  struct SaveRead {
+    Fingerprint taken;
+    BasicData basic;
+    Roster roster;
+    std::uint8_t stage = 0;
+    int member = -1;  // the member read, or -1
+  };
+  // Which panels a read overwrites; the others keep what the player typed.
+  enum Panels : unsigned { kNoPanel = 0, kBasicPanel = 1, kMemberPanel = 2, kBothPanels = 3 };
 
   void Load(int index, int member);
-  Outcome ReadPanels(FileAccess& file, int index, int member);
-  void ShowRead(int index, int member, const Fingerprint& taken);
-  Outcome ReadAgain(int index, const Fingerprint& taken);
+  Outcome ReadSave(FileAccess& file, const char* name, int member, SaveRead& read);
+  Outcome ReadSteady(FileAccess& file, const char* name, int member, SaveRead& read);
+  void Take(int index, const SaveRead& read, unsigned overwrite);
   bool BasicChanged() const;
+  bool StageChanged() const;
   bool MemberChanged() const;
   bool Changed(NumberField field) const;
   void MarkShown(NumberField first, NumberField last);
-  void Reload();
-  void Refresh(const char* name, int member);
+  void AfterWrite(const char* name, Outcome written, unsigned wrote);
+  bool Follow(const char* followed, unsigned overwrite, const char* readAnyway);
+  void ShowWritten(unsigned wrote);
+  bool RefreshRows(const char* readAnyway, bool& held);
   void DropTargets();
   void DropMember();
-  void ShowBasic();
   void ShowMember(int slot);
   void ClearMember();
   void SetNumber(NumberField field, std::int32_t value);
@@ -212,9 +258,14 @@ class EditorSession {
   std::int32_t shownNumbers_[kNumberFieldCount] = {};
   bool shownHasNumber_[kNumberFieldCount] = {};
   int shownPicks_[kPickFieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  // A read of the folder's changes failed: the panels may show a past state
-  // until the player's next read.
-  bool stale_ = false;
+  // The file may hold more than the fields without typing show: a change
+  // was heard while typing held the panels, or a read of it failed.
+  bool behind_ = false;
+  // The game put another character, or none, in the slot of the member
+  // panel's typing: its write is refused until a member is chosen.
+  bool memberMoved_ = false;
+  VocabularyRow movedName_ = {};
+  bool inEvent_ = false;
   int currentSave_ = -1;
   int currentMember_ = -1;
   bool extended_ = false;

@@ -37,6 +37,14 @@ Outcome ReadStage(FileAccess& file, SaveCatalogue& catalogue, int index) {
   return Outcome::kDone;
 }
 
+Outcome ReadStageByte(FileAccess& file, const char* name, std::uint8_t& stage) {
+  const Outcome opened = OpenPartyFile(file, name, OpenMode::kRead);
+  if (opened != Outcome::kDone) return opened;
+  if (!ReadAt(file, kStageOffset, &stage, 1)) return CloseWith(file, Outcome::kIoFailed);
+  file.Close();
+  return Outcome::kDone;
+}
+
 Outcome WriteStage(FileAccess& file, SaveCatalogue& catalogue, int index, int stageRow) {
   if (!HoldsEntry(catalogue, index)) return Outcome::kNoSelection;
   // Without a row there is no stage that is known to be valid.

@@ -5,10 +5,10 @@
 namespace {
 
 // A failure the player can do something about says what. After a failed
-// read or write no save is current, so each ends with choosing the save
-// again. A read fails on these too: choosing a save opens it for writing
-// as well. An undo that failed is kept, and is tried again from the menu,
-// unless its file is gone.
+// read no save is current, so it ends with choosing the save again; after a
+// failed write the save and the typing stay, and it ends with writing again. A read fails on these
+// too: choosing a save opens it for writing as well. An undo that failed is kept, and is tried
+// again from the menu, unless its file is gone.
 const char* Format(MessageId id) {
   switch (id) {
     case MessageId::kChooseSave:
@@ -32,23 +32,28 @@ const char* Format(MessageId id) {
              "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
              "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
     case MessageId::kCannotWrite:
-      return "[%s]に書き込めませんでした.";
+      return "[%s]に書き込めませんでした.入力した値はそのまま残してあります.";
     case MessageId::kCannotWriteInUse:
       return "[%s]は他のプログラムが使用中のため書き込めませんでした."
-             "ヴェルティカを終了してから、もう一度選んで書き込んで下さい.";
+             "入力した値はそのまま残してあります."
+             "ヴェルティカを終了してから、もう一度書き込んで下さい.";
     case MessageId::kCannotWriteReadOnly:
       return "[%s]は読み取り専用のため書き込めませんでした."
+             "入力した値はそのまま残してあります."
              "ファイルのプロパティで「読み取り専用」のチェックを外してから、"
-             "もう一度選んで書き込んで下さい.";
+             "もう一度書き込んで下さい.";
     case MessageId::kCannotWriteDenied:
       return "Windowsがゆらりんに[%s]への書き込みを許可しませんでした."
-             "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
-             "もう一度選んで書き込んで下さい."
+             "入力した値は残してありますが、ゆらりんを終了すると消えますので控えて下さい."
+             "32ビット版のYrrn.exeを、管理者としてではなく普通に起動し直してから書き込んで下さい."
              "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
     case MessageId::kChangedSinceShown:
-      return "[%s]は表示した後に変更されているため書き込みませんでした."
-             "ヴェルティカがセーブしたのかもしれません."
-             "今の内容を表示しましたので、確かめてからもう一度書き込んで下さい.";
+      return "[%s]は表示した後にセーブされているため書き込みませんでした."
+             "入力した値はそのまま残し、入力していない欄には今のセーブの内容を表示しました."
+             "もう一度書き込むと、入力した値がこのセーブに書き込まれます.";
+    case MessageId::kMemberChangedSinceShown:
+      return "[%s]のメンバー%d(%s)は表示した後のセーブで入れ替わったため書き込みませんでした."
+             "入力した値は残してあります.書き込むには、メンバーを選び直して下さい.";
     case MessageId::kWrittenInPart:
       return "[%s]への書き込みは途中で失敗し、一部だけが書き込まれました."
              "今の内容を表示しましたので、確かめて下さい."
@@ -105,6 +110,7 @@ void MessageText(const Message& message, char* text, std::size_t size) {
                     static_cast<int>(message.numbers[2]));
       break;
     case MessageId::kUndoMemberQuestion:
+    case MessageId::kMemberChangedSinceShown:
       std::snprintf(text, size, format, message.file, n0, message.name);
       break;
     case MessageId::kUndoMemberStageQuestion:

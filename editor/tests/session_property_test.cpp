@@ -2383,7 +2383,7 @@ class Trial {
     for (int i = 0; i < catalogue.count; ++i) {
       stagesBefore[catalogue.fileNames[i]] = catalogue.stageNames[i];
     }
-    const bool again = session_->FolderChanged();
+    const bool again = session_->FolderChanged() == FollowOutcome::kRetry;
     ExpectNoAsk();
     ExpectTells(0, {}, "");
     const auto& opened = folder_->fault().log();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,14 @@ void WriteFileBytes(const char* name, const Bytes& bytes) {
 }
 
 Bytes ReadFileBytes(const char* name) { return FileContent(name); }
+
+// The game's save in its own tick of the clock: a real save comes seconds
+// after the last, which a file system's coarse clock may not tell apart.
+void GameSavesLater(const char* name, const Bytes& bytes, int seconds) {
+  WriteFileBytes(name, bytes);
+  namespace fs = std::filesystem;
+  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(seconds));
+}
 
 int MoneyIn(const Bytes& bytes) { return bytes[kAtMoney] + 256 * bytes[kAtMoney + 1]; }
 
@@ -234,35 +243,198 @@ TEST_F(SessionTest, AFileCutShortSinceItWasShownHasChanged) {
   }
 }
 
-TEST_F(SessionTest, AfterARefusedWriteThePanelsShowTheFileAsItIs) {
+// A No, a refusal or a write that put nothing in throws nothing typed away:
+// the save, the member and every typed field stay, whatever the message.
+TEST_F(SessionTest, ANoOrARefusalKeepsEveryTypedField) {
+  FileHolder game;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;  // right before the member write
+    std::function<void()> undo;     // after it
+    std::vector<MessageId> messages;
+  };
+  const Case cases[] = {
+      {"No to the question", [&] { boxes_.answers = {false}; }, [] {}, {MessageId::kWriteQuestion}},
+      {"a character refused",
+       [&] { session_.Pick(PickField::kCharacter, 2); },
+       [] {},
+       {MessageId::kRefusedCharacter}},
+      {"held at the check",
+       [&] { ASSERT_TRUE(game.Hold("party001.dat")); },
+       [&] { game.Release(); },
+       {MessageId::kCannotWriteInUse}},
+      {"held at the write",
+       [&] {
+         boxes_.answers = {true};
+         file_.BeforeOpen(2, [&] { game.Hold("party001.dat"); });
+       },
+       [&] {
+         file_.Disarm();
+         game.Release();
+       },
+       {MessageId::kWriteQuestion, MessageId::kCannotWriteInUse}},
+      {"read-only",
+       [&] {
+         boxes_.answers = {true};
+         file_.FailOpens(OpenStatus::kReadOnly, true);
+       },
+       [&] { file_.FailOpens(OpenStatus::kOk); },
+       {MessageId::kCannotWriteReadOnly}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes before = ReadFileBytes("party001.dat");
+    session_.Toggle();
+    session_.ChooseSave(0);
+    session_.ChooseMember(2);
+    session_.Toggle();
+    session_.SetText(NumberField::kMoney, "4000");
+    session_.Toggle();
+    session_.SetText(NumberField::kMemberLevel, "50");
+    session_.SetText(NumberField::kMovement, "8");
+    session_.Pick(PickField::kClass, 4);
+    session_.Pick(PickField::kStage, 9);
+    const Shown typed = ShownBy(session_);
+    boxes_.Take();
+    c.arrange();
+    session_.WriteExtended();
+    c.undo();
+    EXPECT_EQ(ReadFileBytes("party001.dat"), before);
+    EXPECT_EQ(boxes_.Take(), c.messages);
+    Shown expected = typed;
+    // The refused character stays as picked.
+    if (std::string(c.name) == "a character refused") expected.picks[0] = 2;
+    EXPECT_EQ(ShownBy(session_), expected);
+    EXPECT_TRUE(session_.HasUnwrittenChanges());
+    session_.Toggle();
+  }
+}
+
+// Refused because the game saved since: each typed field keeps its typing,
+// every other field shows the save as it is now, and writing again puts the
+// typing into it. Typing for a member whose slot now holds another
+// character stays, and is refused until a member is chosen.
+TEST_F(SessionTest, AWriteRefusedAsChangedKeepsTheTypingOverTheNewSave) {
   session_.Toggle();
   session_.ChooseSave(0);
   session_.ChooseMember(2);
   session_.SetText(NumberField::kMemberLevel, "66");
-  const Bytes game = PartyBytes(2048, 9).Stage(5).Member(0, 1, 2, 3, 12, 6, 5).bytes;
-  GameSaves("party001.dat", game);
+  session_.Toggle();
+  session_.SetText(NumberField::kSearch, "7");
+  session_.Toggle();
+  // Member 2 keeps its character; money, movement and the stage change.
+  const Bytes game = ThreeMembers(1).Money(4321).Stage(5).Member(2, 6, 0, 1, 30, 4, 8).bytes;
+  GameSavesLater("party001.dat", game, 10);
+  boxes_.answers = {true};
   session_.WriteExtended();
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
-  // Member 2 is gone.
+  EXPECT_EQ(ReadFileBytes("party001.dat"), game);
   EXPECT_EQ(session_.currentSave(), 0);
-  EXPECT_EQ(session_.rosterRows(), 1);
-  EXPECT_EQ(session_.currentMember(), -1);
+  EXPECT_EQ(session_.currentMember(), 2);
+  EXPECT_STREQ(session_.Text(NumberField::kMemberLevel), "66");
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "7");
+  EXPECT_STREQ(session_.Text(NumberField::kMovement), "4");
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "4321");
   EXPECT_EQ(session_.Picked(PickField::kStage), 5);
+  // Written again: the typing goes into the game's save, beside its own.
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
+  const Bytes now = ReadFileBytes("party001.dat");
+  EXPECT_EQ(now[SlotAt(2) + kAtLevel], 66);
+  EXPECT_EQ(now[SlotAt(2) + kAtMovement], 4);
+  EXPECT_EQ(MoneyIn(now), 4321);
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "7");
+
+  // The game puts one member only: the typing for member 2 has no slot.
+  session_.SetText(NumberField::kJump, "3");
+  const Bytes one = PartyBytes(2048, 9).Stage(5).Member(0, 1, 2, 3, 12, 6, 5).bytes;
+  GameSavesLater("party001.dat", one, 20);
+  boxes_.answers = {true, true};
+  session_.WriteExtended();
+  session_.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), (std::vector<MessageId>{MessageId::kChangedSinceShown,
+                                                   MessageId::kMemberChangedSinceShown}));
+  EXPECT_EQ(ReadFileBytes("party001.dat"), one);
+  EXPECT_EQ(session_.rosterRows(), 1);
+  EXPECT_EQ(session_.currentMember(), 2);
+  EXPECT_STREQ(session_.Text(NumberField::kJump), "3");
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "7");
+  EXPECT_TRUE(session_.HasUnwrittenChanges());
+  // Choosing a member is the player's own end of that typing.
+  session_.ChooseMember(0);
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kWriteQuestion});
 
   // The basic write checks the same.
   session_.Toggle();
-  Bytes again = game;
+  Bytes again = ReadFileBytes("party001.dat");
   again[1000] ^= 0xFF;  // a byte no field holds
-  GameSaves("party001.dat", again);
+  GameSavesLater("party001.dat", again, 30);
   session_.SetText(NumberField::kMoney, "10000");
   session_.WriteBasic();
   EXPECT_EQ(ReadFileBytes("party001.dat"), again);
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
-  // Shown again, the file takes the write.
-  session_.SetText(NumberField::kMoney, "10000");
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "10000");
   session_.WriteBasic();
   EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 10000);
   EXPECT_TRUE(boxes_.Take().empty());
+}
+
+// A write or an undo shows the file in the panel it wrote; typing in the
+// other panel stays.
+TEST_F(SessionTest, AWriteOrAnUndoKeepsTheOtherPanelsTyping) {
+  session_.Toggle();
+  session_.ChooseSave(0);
+  session_.ChooseMember(1);
+  session_.SetText(NumberField::kMovement, "7");
+  session_.Toggle();
+  session_.SetText(NumberField::kMoney, "2500");
+  session_.WriteBasic();
+  EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 2500);
+  EXPECT_STREQ(session_.Text(NumberField::kMovement), "7");
+  EXPECT_EQ(ReadFileBytes("party001.dat")[SlotAt(1) + kAtMovement], 3);
+
+  session_.SetText(NumberField::kSearch, "9");
+  session_.Toggle();
+  boxes_.answers = {true};
+  session_.WriteExtended();
+  EXPECT_EQ(ReadFileBytes("party001.dat")[SlotAt(1) + kAtMovement], 7);
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "9");
+  EXPECT_EQ(ReadFileBytes("party001.dat")[kAtSearch], 4);
+
+  session_.SetText(NumberField::kJump, "1");
+  boxes_.answers = {true};
+  session_.Undo();  // the member write
+  EXPECT_EQ(ReadFileBytes("party001.dat")[SlotAt(1) + kAtMovement], 3);
+  EXPECT_STREQ(session_.Text(NumberField::kMovement), "3");
+  EXPECT_STREQ(session_.Text(NumberField::kJump), "2");
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "9");
+
+  session_.SetText(NumberField::kMovement, "5");
+  boxes_.answers = {true};
+  session_.Undo();  // the basic write
+  EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 500);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "500");
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "4");
+  EXPECT_STREQ(session_.Text(NumberField::kMovement), "5");
+
+  // Held while it is taken back: the undo keeps the save and the typing.
+  session_.Toggle();
+  session_.SetText(NumberField::kMoney, "2600");
+  session_.WriteBasic();
+  session_.SetText(NumberField::kSearch, "8");
+  boxes_.Take();
+  FileHolder game;
+  ASSERT_TRUE(game.Hold("party001.dat"));
+  boxes_.answers = {true};
+  session_.Undo();
+  game.Release();
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotUndoInUse});
+  EXPECT_EQ(session_.currentSave(), 0);
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "8");
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
 }
 
 TEST_F(SessionTest, AnUndoLeavesTheFileAsItWasBeforeTheWrite) {
@@ -492,20 +664,22 @@ TEST_F(SessionTest, AMessageAboutAFailedReadComesOverPanelsAlreadyEmptied) {
   }
 
   // The read after a write: the game takes the file once the write is in.
+  // The write went in; the panel shows it, and the file is read once quiet.
   session_.Toggle();
   session_.ChooseSave(0);
   session_.SetText(NumberField::kMoney, "800");
   file_.AfterWritingOpen([&] { game.Hold("party001.dat"); });
-  boxes_.shownAtTell.clear();
   session_.WriteBasic();
   file_.Disarm();
   game.Release();
   EXPECT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 800);
-  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotReadInUse});
-  ASSERT_EQ(boxes_.shownAtTell.size(), 1u);
-  EXPECT_EQ(boxes_.shownAtTell[0].save, -1);
-  EXPECT_EQ(boxes_.shownAtTell[0].texts, empty.texts);
-  EXPECT_EQ(boxes_.shownAtTell[0].picks, empty.picks);
+  EXPECT_TRUE(boxes_.Take().empty());
+  EXPECT_EQ(session_.currentSave(), 0);
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "800");
+  EXPECT_FALSE(session_.HasUnwrittenChanges());
+  EXPECT_TRUE(session_.readWanted());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_FALSE(session_.readWanted());
 
   // A write to a file gone since: the write's own message waits for the
   // read after it, which drops the targets.
@@ -541,23 +715,6 @@ TEST_F(SessionTest, APanelWithoutATargetShowsNoNumbers) {
   session_.Step(NumberField::kJump, 1);
   expectNoNumbers("after the arrows");
 
-  // Money written, then the file held while the write is taken back.
-  boxes_.Take();
-  session_.ChooseSave(0);
-  session_.SetText(NumberField::kMoney, "2500");
-  session_.WriteBasic();
-  ASSERT_EQ(MoneyIn(ReadFileBytes("party001.dat")), 2500);
-  ASSERT_TRUE(game.Hold("party001.dat"));
-  boxes_.answers = {true};
-  session_.Undo();
-  game.Release();
-  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotUndoInUse});
-  expectNoNumbers("after an undo of a file held");
-  // Let go, the undo goes in; still no save is chosen.
-  boxes_.answers = {true};
-  session_.Undo();
-  EXPECT_EQ(ReadFileBytes("party001.dat"), original);
-  expectNoNumbers("after the undo");
   session_.WriteBasic();
   EXPECT_EQ(ReadFileBytes("party001.dat"), original);
 }
@@ -724,14 +881,6 @@ class OpenLog final : public ForwardingFile {
   std::vector<std::string> opens;
 };
 
-// The game's save in its own tick of the clock: a real save comes seconds
-// after the last, which a file system's coarse clock may not tell apart.
-void GameSavesLater(const char* name, const Bytes& bytes, int seconds) {
-  WriteFileBytes(name, bytes);
-  namespace fs = std::filesystem;
-  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(seconds));
-}
-
 std::vector<std::string> ListedNames(const EditorSession& session) {
   std::vector<std::string> names;
   for (int i = 0; i < session.catalogue().count; ++i) {
@@ -751,7 +900,7 @@ TEST_F(SessionTest, TheFolderShownFollowsTheGamesSaves) {
   log.Take();
 
   // Nothing changed: only the current save is looked at, and shared.
-  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
   EXPECT_EQ(log.Take(), std::vector<std::string>{"party002.dat shared"});
   const unsigned rows = session.saveListVersion();
 
@@ -762,7 +911,7 @@ TEST_F(SessionTest, TheFolderShownFollowsTheGamesSaves) {
                  10);
   GameSavesLater("party000.dat", ThreeMembers(3).Stage(12).bytes, 10);
   std::remove("party001.dat");
-  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
   EXPECT_TRUE(boxes_.Take().empty());
   for (const std::string& open : log.Take()) EXPECT_NE(open.find(" shared"), std::string::npos);
 
@@ -782,7 +931,7 @@ TEST_F(SessionTest, TheFolderShownFollowsTheGamesSaves) {
 
   // Unchanged since: the other file is not opened again.
   log.Take();
-  EXPECT_FALSE(session.FolderChanged());
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
   EXPECT_EQ(log.Take(), std::vector<std::string>{"party002.dat shared"});
 
   // A write then goes through: it is checked against what is shown now.
@@ -803,20 +952,20 @@ TEST_F(SessionTest, WhatThePlayerTypedOutlivesTheGamesSave) {
 
   const Bytes saved = ThreeMembers(1).Money(4321).Member(2, 6, 0, 1, 31, 9, 8).bytes;
   GameSavesLater("party001.dat", saved, 10);
-  EXPECT_FALSE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
   // Every field as it was, untouched ones too: the panels and the fields
   // stay one state.
   EXPECT_EQ(ShownBy(session_), typed);
   EXPECT_TRUE(boxes_.Take().empty());
 
-  // The write is refused, and then the file is shown.
+  // The write is refused; the typing stays, the rest shows the file.
   boxes_.answers = {true};
   session_.WriteExtended();
   EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
   EXPECT_EQ(ReadFileBytes("party001.dat"), saved);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "4321");
-  EXPECT_STREQ(session_.Text(NumberField::kMemberLevel), "31");
-  EXPECT_FALSE(session_.HasUnwrittenChanges());
+  EXPECT_STREQ(session_.Text(NumberField::kMemberLevel), "99");
+  EXPECT_TRUE(session_.HasUnwrittenChanges());
 }
 
 TEST_F(SessionTest, AFieldCountsAsChangedByItsNumberOrRow) {
@@ -861,7 +1010,7 @@ TEST_F(SessionTest, ASaveGoneEndsItsTargetEvenWithTyping) {
   session_.ChooseMember(1);
   session_.SetText(NumberField::kMovement, "7");
   std::remove("party001.dat");
-  EXPECT_FALSE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
   EXPECT_TRUE(boxes_.Take().empty());
   EXPECT_EQ(ListedNames(session_), std::vector<std::string>{"party002.dat"});
   EXPECT_EQ(session_.currentSave(), -1);
@@ -879,17 +1028,17 @@ TEST_F(SessionTest, ASaveTheGameHoldsIsReadOnceItIsLetGo) {
   GameSavesLater("party001.dat", ThreeMembers(1).Money(2600).bytes, 10);
   ASSERT_TRUE(game.Hold("party001.dat"));
   // Held: try again later, nothing shown changes and nothing is said.
-  EXPECT_TRUE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kRetry);
   EXPECT_EQ(ShownBy(session_), before);
   EXPECT_TRUE(boxes_.Take().empty());
   game.Release();
-  EXPECT_FALSE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
 
   // Held all the while: the player's next read reads the file whole.
   GameSavesLater("party001.dat", ThreeMembers(1).Money(2700).bytes, 20);
   ASSERT_TRUE(game.Hold("party001.dat"));
-  EXPECT_TRUE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kRetry);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
   game.Release();
   session_.Toggle();
@@ -903,7 +1052,7 @@ TEST_F(SessionTest, ASaveTheGameHoldsIsReadOnceItIsLetGo) {
   ASSERT_TRUE(session_.HasUnwrittenChanges());
   GameSavesLater("party001.dat", ThreeMembers(1).Money(2800).bytes, 30);
   ASSERT_TRUE(game.Hold("party001.dat"));
-  EXPECT_TRUE(session_.FolderChanged());
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kRetry);
   game.Release();
   session_.ChooseMember(1);
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "2800");
@@ -924,5 +1073,100 @@ TEST_F(SessionTest, ClosingAsksOnlyWhenTypingWouldBeLost) {
   EXPECT_TRUE(session_.Close());
   EXPECT_EQ(boxes_.Take(),
             (std::vector<MessageId>{MessageId::kCloseQuestion, MessageId::kCloseQuestion}));
+  EXPECT_EQ(ReadFileBytes("party001.dat"), before);
+}
+
+// When the last typing goes, by any event, the panels show the file as it
+// is now: read by the event when it opens the file anyway, else noted for
+// the next quiet moment. A keystroke opens nothing.
+TEST_F(SessionTest, ThePanelsFollowTheSaveOnceTheLastTypingHasGone) {
+  OpenLog log(cfile_);
+  EditorSession session(log, lister_, boxes_);
+  boxes_.session = &session;
+  session.Start();
+  session.ChooseSave(0);
+  session.Toggle();
+  session.ChooseMember(1);
+  session.SetText(NumberField::kMovement, "8");
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(4321).bytes, 10);
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_STREQ(session.Text(NumberField::kMoney), "500");
+  EXPECT_FALSE(session.readWanted());
+
+  // Typed back to what was read: nothing is opened until the schedule asks.
+  log.Take();
+  session.SetText(NumberField::kMovement, "3");
+  EXPECT_TRUE(log.Take().empty());
+  EXPECT_TRUE(session.readWanted());
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_STREQ(session.Text(NumberField::kMoney), "4321");
+  EXPECT_FALSE(session.readWanted());
+
+  // Another member chosen: that event reads the whole save.
+  session.SetText(NumberField::kJump, "9");
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(4400).bytes, 20);
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  session.ChooseMember(2);
+  EXPECT_STREQ(session.Text(NumberField::kMoney), "4400");
+  EXPECT_FALSE(session.readWanted());
+
+  // A stage typed stays over a member chosen, and holds the panels.
+  session.Pick(PickField::kStage, 11);
+  GameSavesLater("party001.dat", ThreeMembers(1).Money(4500).bytes, 30);
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  session.ChooseMember(0);
+  EXPECT_EQ(session.Picked(PickField::kStage), 11);
+  EXPECT_STREQ(session.Text(NumberField::kMoney), "4400");
+  EXPECT_TRUE(boxes_.Take().empty());
+}
+
+// The system's end of the session (logoff, shutdown) asks as closing does,
+// never over a box already up, and never when it cannot be refused.
+TEST_F(SessionTest, TheSystemsEndAsksOnlyWhenTypingWouldBeLost) {
+  EXPECT_TRUE(session_.QueryEnd(false));
+  session_.ChooseSave(0);
+  session_.SetText(NumberField::kMoney, "900");
+  const Bytes before = ReadFileBytes("party001.dat");
+  boxes_.answers = {false, true};
+  EXPECT_FALSE(session_.QueryEnd(false));
+  EXPECT_STREQ(session_.Text(NumberField::kMoney), "900");
+  EXPECT_TRUE(session_.QueryEnd(false));
+  EXPECT_EQ(boxes_.Take(),
+            (std::vector<MessageId>{MessageId::kCloseQuestion, MessageId::kCloseQuestion}));
+  EXPECT_TRUE(session_.QueryEnd(true));
+  EXPECT_EQ(boxes_.asked, 2);
+  EXPECT_EQ(ReadFileBytes("party001.dat"), before);
+
+  // Asked while a box of the session's is up: No without a second box, and
+  // the folder is not read under it.
+  class Inside final : public Prompter {
+   public:
+    void Tell(const Message&) override { Look(); }
+    bool Ask(const Message&) override {
+      Look();
+      return false;
+    }
+    void Look() {
+      ended.push_back(session->QueryEnd(false));
+      follow.push_back(session->FolderChanged());
+    }
+    EditorSession* session = nullptr;
+    std::vector<bool> ended;
+    std::vector<FollowOutcome> follow;
+  } inside;
+  EditorSession session(file_, lister_, inside);
+  inside.session = &session;
+  session.Start();
+  session.ChooseSave(0);
+  session.SetText(NumberField::kMoney, "700");
+  session.Toggle();
+  session.Pick(PickField::kCharacter, 2);
+  session.WriteExtended();  // refused: told
+  session.ChooseMember(0);
+  session.WriteExtended();  // asked
+  EXPECT_EQ(inside.ended, (std::vector<bool>{false, false}));
+  EXPECT_EQ(inside.follow,
+            (std::vector<FollowOutcome>{FollowOutcome::kBusy, FollowOutcome::kBusy}));
+  EXPECT_TRUE(session.QueryEnd(true));
   EXPECT_EQ(ReadFileBytes("party001.dat"), before);
 }
