@@ -23,6 +23,13 @@ bool FolderWatch::Start(const wchar_t* folder, HWND window, UINT message) {
   return true;
 }
 
+bool FolderWatch::Start(HWND window, UINT message) {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return false;
+  return Start(folder, window, message);
+}
+
 void FolderWatch::Stop() {
   if (thread_ != nullptr) {
     ::SetEvent(stop_);
@@ -46,8 +53,11 @@ DWORD WINAPI FolderWatch::Run(void* self) {
   const HANDLE handles[2] = {watch.stop_, watch.change_};
   for (;;) {
     const DWORD woken = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (woken != WAIT_OBJECT_0 + 1) return 0;
+    if (woken == WAIT_OBJECT_0) return 0;
+    if (woken != WAIT_OBJECT_0 + 1 || !::FindNextChangeNotification(watch.change_)) {
+      ::PostMessageW(watch.window_, watch.message_, kEnded, 0);
+      return 0;
+    }
     ::PostMessageW(watch.window_, watch.message_, 0, 0);
-    if (!::FindNextChangeNotification(watch.change_)) return 0;
   }
 }

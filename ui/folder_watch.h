@@ -7,6 +7,9 @@
 
 class FolderWatch {
  public:
+  // The wParam of the message when the watch has ended by itself.
+  static constexpr WPARAM kEnded = 1;
+
   FolderWatch() = default;
   ~FolderWatch() { Stop(); }
   FolderWatch(const FolderWatch&) = delete;
@@ -16,6 +19,8 @@ class FolderWatch {
   // and posts message to window after each change. False, watching nothing,
   // where the folder cannot be watched (some network folders).
   bool Start(const wchar_t* folder, HWND window, UINT message);
+  // The same for the current directory.
+  bool Start(HWND window, UINT message);
   // Ends the thread and waits for it; nothing is posted afterwards.
   void Stop();
   bool watching() const { return thread_ != nullptr; }

@@ -8,6 +8,7 @@
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
 #include "ui/resource.h"
+#include "ui/shutdown_reason.h"
 #include "vocab/vocabulary.h"
 #include "win32/cp932.h"
 
@@ -22,16 +23,10 @@ const char kControlFontFace[] = "MS Gothic";
 constexpr BYTE kControlFontCharSet = SHIFTJIS_CHARSET;
 constexpr int kControlFontSize = 110;  // tenths of a point
 
-// Posted when a list's selection has changed to a row: the row is read once
-// the list has finished with the input that chose it.
-constexpr UINT kRowChosenMessage = WM_APP + 1;
 // Posted by the start: the member panel, out of sight until the toggle, is
 // filled once the window is on screen. A posted message comes before any
 // input, so no player meets an empty combo.
 constexpr UINT kFillPanelMessage = WM_APP + 2;
-
-// The list view's own window procedure, the same for both lists.
-WNDPROC listViewProc = nullptr;
 
 const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC_COMBO_SKILL3,
                                          IDC_COMBO_SKILL4, IDC_COMBO_SKILL5, IDC_COMBO_SKILL6,
@@ -39,15 +34,6 @@ const int kSkillComboIds[kSkillCount] = {IDC_COMBO_SKILL1, IDC_COMBO_SKILL2, IDC
 
 constexpr ValueRange kSpinRanges[kNumberFieldCount] = {kSearchRange, kMoneyRange,    kLevelRange,
                                                        kLevelRange,  kMovementRange, kJumpRange};
-
-// The newly selected row of a list's change, or -1 for any other change.
-int SelectedByChange(const NMHDR* header) {
-  const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(header);
-  if ((change->uChanged & LVIF_STATE) == 0) return -1;
-  const bool now = (change->uNewState & LVIS_SELECTED) != 0;
-  const bool before = (change->uOldState & LVIS_SELECTED) != 0;
-  return now && !before ? change->iItem : -1;
-}
 
 }  // namespace
 
@@ -95,6 +81,10 @@ ON_MESSAGE(kRowChosenMessage, &CSaveEditorDlg::OnRowChosen)
 ON_MESSAGE(kFillPanelMessage, &CSaveEditorDlg::OnFillPanel)
 ON_MESSAGE(kFolderChangedMessage, &CSaveEditorDlg::OnFolderChanged)
 ON_MESSAGE(WM_TIMER, &CSaveEditorDlg::OnTimer)
+ON_MESSAGE(WM_ENTERMENULOOP, &CSaveEditorDlg::OnEnterMenuLoop)
+ON_MESSAGE(WM_EXITMENULOOP, &CSaveEditorDlg::OnExitMenuLoop)
+ON_MESSAGE(WM_QUERYENDSESSION, &CSaveEditorDlg::OnQueryEndSession)
+ON_MESSAGE(WM_ENDSESSION, &CSaveEditorDlg::OnEndSession)
 ON_MESSAGE(WM_DESTROY, &CSaveEditorDlg::OnDestroyWindow)
 END_MESSAGE_MAP()
 
@@ -103,7 +93,8 @@ CSaveEditorDlg::CSaveEditorDlg(CWnd* pParent, StartupPlatform* startup, Director
     : CDialog(IDD_YRRN_DIALOG, pParent),
       m_startup(startup != nullptr ? startup : &m_startupPlatform),
       m_session(file != nullptr ? *file : m_file,
-                directory != nullptr ? *directory : m_directoryLister, *this) {
+                directory != nullptr ? *directory : m_directoryLister, *this),
+      m_follow(m_session, *this) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   DiscoverGameFolder(*m_startup);
   m_session.Start();
@@ -149,14 +140,7 @@ BOOL CSaveEditorDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   InitListColumns(false);
-  CListCtrl* const lists[] = {&m_listSave, &m_listMember};
-  for (CListCtrl* list : lists) {
-    // The current rows stay highlighted while the player types into an edit.
-    list->ModifyStyle(0, LVS_SHOWSELALWAYS);
-    ::SetWindowLongPtrW(list->m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    listViewProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-        list->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSaveEditorDlg::ListProc)));
-  }
+  HookLists();
   InitSpinRanges();
   InitControlFont(false);
   SetWindowText(kWindowTitle);
@@ -182,84 +166,64 @@ LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
 
 // --- The save folder changing under the window ------------------------------
 
-CSaveEditorDlg::EventScope::EventScope(CSaveEditorDlg& dlg) : m_dlg(dlg) { ++m_dlg.m_nEventDepth; }
-
-CSaveEditorDlg::EventScope::~EventScope() {
-  if (--m_dlg.m_nEventDepth > 0 || !m_dlg.m_bReloadPending) return;
-  m_dlg.m_bReloadPending = false;
-  m_dlg.ScheduleReload(m_dlg.m_nQuietMs);
-}
-
 // The save folder is the current directory once the start has run. Where it
 // cannot be watched the window reads it only when the player acts, as ever.
 void CSaveEditorDlg::StartFolderWatch() {
-  if (!m_bWatchFolder) return;
-  // A current directory is never longer: SetCurrentDirectory refuses it.
-  // (No std::wstring: it would bring the C++ library's string code, and
-  // imports with it, into the released program.)
-  wchar_t folder[MAX_PATH];
-  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
-  if (length == 0 || length >= MAX_PATH) return;
-  m_watch.Start(folder, m_hWnd, kFolderChangedMessage);
+  if (m_bWatchFolder) m_follow.Start(m_hWnd);
 }
 
-void CSaveEditorDlg::ScheduleReload(UINT delay) {
-  if (m_hWnd != nullptr) ::SetTimer(m_hWnd, kReloadTimer, delay, nullptr);
-}
-
-LRESULT CSaveEditorDlg::OnFolderChanged(WPARAM, LPARAM) {
-  if (m_nEventDepth > 0) {
-    m_bReloadPending = true;
-  } else {
-    ScheduleReload(m_nQuietMs);  // each change starts the quiet period again
-  }
+LRESULT CSaveEditorDlg::OnFolderChanged(WPARAM wParam, LPARAM) {
+  m_follow.OnFolderMessage(wParam);
   return 0;
 }
 
 LRESULT CSaveEditorDlg::OnTimer(WPARAM id, LPARAM) {
-  if (id != kReloadTimer) return 0;
-  ::KillTimer(m_hWnd, kReloadTimer);
-  if (m_nEventDepth > 0) {
-    m_bReloadPending = true;
-  } else if (PlayerIsBusy()) {
-    ScheduleReload(m_nQuietMs);
-  } else {
-    ReloadFolder();
-  }
+  if (id == kFollowTimer) m_follow.OnTimer();
   return 0;
 }
 
-void CSaveEditorDlg::ReloadFolder() {
-  EventScope event(*this);
-  const bool held = m_session.FolderChanged();
-  ShowSession();
-  // A file the game still holds is read again shortly; a quiet folder never.
-  if (held) ScheduleReload(m_nRetryMs);
+LRESULT CSaveEditorDlg::OnEnterMenuLoop(WPARAM, LPARAM) {
+  m_follow.OnMenuLoop(true);
+  return 0;
 }
 
-bool CSaveEditorDlg::PlayerIsBusy() {
-  for (int f = 0; f < kPickFieldCount; ++f) {
-    if (PickCombo(static_cast<PickField>(f)).GetDroppedState()) return true;
-  }
-  const HWND focus = ::GetFocus();
-  if (focus == nullptr || !::IsChild(m_hWnd, focus)) return false;
-  const HIMC context = ::ImmGetContext(focus);
-  if (context == nullptr) return false;
-  const LONG composing = ::ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0);
-  ::ImmReleaseContext(focus, context);
-  return composing > 0;
+LRESULT CSaveEditorDlg::OnExitMenuLoop(WPARAM, LPARAM) {
+  m_follow.OnMenuLoop(false);
+  return 0;
 }
 
 LRESULT CSaveEditorDlg::OnDestroyWindow(WPARAM, LPARAM) {
-  m_watch.Stop();
-  ::KillTimer(m_hWnd, kReloadTimer);
+  m_follow.Stop();
   return Default();
+}
+
+// A logoff or shutdown: with typing not written the player is asked, as on
+// closing; never over a box already up, never when the end is forced.
+LRESULT CSaveEditorDlg::OnQueryEndSession(WPARAM, LPARAM flags) {
+  if ((flags & ENDSESSION_CRITICAL) != 0) return TRUE;
+  if (!::IsWindowEnabled(m_hWnd) || m_session.busy()) return FALSE;
+  if (!m_session.HasUnwrittenChanges()) return TRUE;
+  Message question;
+  question.id = MessageId::kCloseQuestion;
+  char text[kMessageTextSize];
+  MessageText(question, text, sizeof text);
+  const ShutdownReason reason(m_hWnd, text);
+  const bool end = m_session.QueryEnd(false);
+  ShowSession();
+  return end ? TRUE : FALSE;
+}
+
+// Nothing is written on the way out.
+LRESULT CSaveEditorDlg::OnEndSession(WPARAM ending, LPARAM) {
+  if (ending == 0) return 0;
+  m_follow.Stop();
+  EndDialog(IDCANCEL);
+  return 0;
 }
 
 // Esc, the close box and the system menu's Close: with typed values not
 // written the session asks first. Closing never writes.
 void CSaveEditorDlg::OnCancel() {
-  EventScope event(*this);
   if (!m_session.Close()) {
     ShowSession();
     return;
@@ -345,7 +309,6 @@ void CSaveEditorDlg::InitControlFont(bool memberPanel) {
 // --- Handlers: each forwards, then shows -------------------------------------
 
 void CSaveEditorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-  EventScope event(*this);  // the about box, and moving the window, loop on their own
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about;
     about.DoModal();
@@ -374,113 +337,7 @@ void CSaveEditorDlg::OnPaint() {
 
 HCURSOR CSaveEditorDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-// A row is chosen however the player chose it: a click, the keys, a right
-// click. A selection change by the keys is read at once. One by the mouse is
-// read once the list has finished with the button, by the click's own
-// notification or, should none come, by the message posted for it. A click
-// on a row already selected makes no change and is read itself; a click on
-// no row chooses nothing.
-void CSaveEditorDlg::OnNMClickListSave(NMHDR* pNMHDR, LRESULT* pResult) {
-  OnListClick(IDC_LIST_SAVE, pNMHDR);
-  *pResult = 0;
-}
-
-void CSaveEditorDlg::OnNMClickListMember(NMHDR* pNMHDR, LRESULT* pResult) {
-  OnListClick(IDC_LIST_MEMBER, pNMHDR);
-  *pResult = 0;
-}
-
-void CSaveEditorDlg::OnLvnItemchangedListSave(NMHDR* pNMHDR, LRESULT* pResult) {
-  OnListChange(IDC_LIST_SAVE, pNMHDR);
-  *pResult = 0;
-}
-
-void CSaveEditorDlg::OnLvnItemchangedListMember(NMHDR* pNMHDR, LRESULT* pResult) {
-  OnListChange(IDC_LIST_MEMBER, pNMHDR);
-  *pResult = 0;
-}
-
-// The current row in the highlight colours, with the focus or without it:
-// without it the list would draw it in a grey that can hardly be told from
-// the other rows. The list draws a row it takes for selected in its own
-// colours, so the row is handed to it as unselected.
-void CSaveEditorDlg::OnNMCustomdrawList(NMHDR* pNMHDR, LRESULT* pResult) {
-  NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
-  *pResult = CDRF_DODEFAULT;
-  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
-    *pResult = CDRF_NOTIFYITEMDRAW;
-    return;
-  }
-  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
-  // The selection as the list holds it, not as the drawing reports it.
-  const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-  const UINT state = static_cast<UINT>(
-      ::SendMessageW(pNMHDR->hwndFrom, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED));
-  if ((state & LVIS_SELECTED) == 0) return;
-  draw->nmcd.uItemState &= ~CDIS_SELECTED;
-  draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
-  draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
-}
-
-LRESULT CALLBACK CSaveEditorDlg::ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
-    auto* dlg = reinterpret_cast<CSaveEditorDlg*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (dlg != nullptr) {
-      (hwnd == dlg->m_listSave.m_hWnd ? dlg->m_saveChoice : dlg->m_memberChoice) = RowChoice();
-      // The list follows the mouse in a loop of its own, which chooses the row.
-      EventScope event(*dlg);
-      return ::CallWindowProcW(listViewProc, hwnd, message, wParam, lParam);
-    }
-  }
-  return ::CallWindowProcW(listViewProc, hwnd, message, wParam, lParam);
-}
-
-void CSaveEditorDlg::OnListClick(int listId, NMHDR* pNMHDR) {
-  const int row = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR)->iItem;
-  RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
-  const bool alreadyRead = row >= 0 && row == choice.read;
-  choice = RowChoice();
-  if (!alreadyRead) Choose(listId, row);
-}
-
-void CSaveEditorDlg::OnListChange(int listId, NMHDR* pNMHDR) {
-  const int row = SelectedByChange(pNMHDR);
-  if (m_bShowing || row < 0) return;
-  RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
-  const bool mouse =
-      (::GetKeyState(VK_LBUTTON) & 0x8000) != 0 || (::GetKeyState(VK_RBUTTON) & 0x8000) != 0;
-  if (mouse) {
-    choice.read = -1;
-    choice.pending = row;
-    ::PostMessageA(m_hWnd, kRowChosenMessage, static_cast<WPARAM>(listId), row);
-    return;
-  }
-  choice.read = row;
-  Choose(listId, row);
-}
-
-LRESULT CSaveEditorDlg::OnRowChosen(WPARAM listId, LPARAM row) {
-  RowChoice& choice = listId == IDC_LIST_SAVE ? m_saveChoice : m_memberChoice;
-  // Read already by its click, or chosen again since.
-  if (choice.pending != static_cast<int>(row)) return 0;
-  choice.pending = -1;
-  choice.read = static_cast<int>(row);
-  Choose(static_cast<int>(listId), static_cast<int>(row));
-  return 0;
-}
-
-void CSaveEditorDlg::Choose(int listId, int row) {
-  EventScope event(*this);
-  if (listId == IDC_LIST_SAVE) {
-    m_session.ChooseSave(row);
-  } else {
-    m_session.ChooseMember(row);
-  }
-  ShowSession();
-}
-
 void CSaveEditorDlg::OnBnClickedWriteBasic() {
-  EventScope event(*this);
   m_session.WriteBasic();
   ShowSession();
   m_listSave.SetFocus();
@@ -488,7 +345,6 @@ void CSaveEditorDlg::OnBnClickedWriteBasic() {
 
 template <NumberField F>
 void CSaveEditorDlg::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  EventScope event(*this);
   m_session.Step(F, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta > 0 ? 1 : -1);
   ShowSession();
   *pResult = 1;  // the step is made: the spin leaves its edit alone
@@ -497,7 +353,6 @@ void CSaveEditorDlg::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
 template <NumberField F>
 void CSaveEditorDlg::OnEnChangeNumber() {
   if (m_bShowing) return;
-  EventScope event(*this);
   wchar_t wide[kNumberTextSize] = {};
   const int length = ::GetWindowTextW(NumberEdit(F).m_hWnd, wide, kNumberTextSize);
   // A yen sign pasted as U+00A5 has no place in code page 932 and would
@@ -508,28 +363,26 @@ void CSaveEditorDlg::OnEnChangeNumber() {
   char text[kNumberTextSize] = {};
   ToSjis(wide, length > 0 ? length : 0, text, sizeof text);
   m_session.SetText(F, text);
+  m_follow.AfterEvent();
 }
 
 template <PickField F>
 void CSaveEditorDlg::OnCbnSelchangePick() {
-  EventScope event(*this);
   m_session.Pick(F, PickCombo(F).GetCurSel());
+  m_follow.AfterEvent();
 }
 
 void CSaveEditorDlg::OnBnClickedExtend() {
-  EventScope event(*this);
   m_session.Toggle();
   ShowSession();
 }
 
 void CSaveEditorDlg::OnBnClickedWriteExtended() {
-  EventScope event(*this);
   m_session.WriteExtended();
   ShowSession();
 }
 
 void CSaveEditorDlg::OnUndo() {
-  EventScope event(*this);
   m_session.Undo();
   ShowSession();
 }
@@ -579,6 +432,7 @@ void CSaveEditorDlg::ShowSession() {
   if (m_bPanelFilled) ShowMemberPanel();
   UpdateUndoItem();
   m_bShowing = false;
+  m_follow.AfterEvent();
 }
 
 void CSaveEditorDlg::ShowMemberPanel() {
@@ -600,17 +454,20 @@ void CSaveEditorDlg::ShowNumbers(NumberField first, NumberField last) {
     CEdit& edit = NumberEdit(field);
     text[0] = '\0';
     edit.GetWindowText(text, sizeof text);
-    // Only a change is set, and the caret or selection stays where it was.
+    // Only a change is set. The player's next keys never merge with the new
+    // text: a whole selection selects the whole new one, any other caret
+    // goes to its end.
     if (std::strcmp(text, m_session.Text(field)) == 0) continue;
     int start = 0;
     int end = 0;
     edit.GetSel(start, end);
+    const int before = static_cast<int>(edit.SendMessage(WM_GETTEXTLENGTH));
+    const bool whole = start == 0 && end >= before && end > start;
     edit.SetWindowText(m_session.Text(field));
     const int length = static_cast<int>(edit.SendMessage(WM_GETTEXTLENGTH));
-    edit.SetSel(start < length ? start : length, end < length ? end : length);
+    edit.SetSel(whole ? 0 : length, length);
   }
 }
-
 void CSaveEditorDlg::ShowView() {
   const int extended = m_session.extended() ? 1 : 0;
   if (extended == m_bExtended) return;
@@ -649,62 +506,6 @@ void CSaveEditorDlg::ShowExtendedPanel(bool show) {
       &m_comboSkill[2],   &m_comboSkill[3],   &m_comboSkill[4], &m_comboSkill[5],
       &m_comboSkill[6],   &m_comboSkill[7],   &m_comboStage,    &m_btnWriteExtended};
   for (CWnd* control : panel) control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
-}
-
-// Every catalogue entry gets a row, so row i always names entry i.
-void CSaveEditorDlg::ShowSaveList() {
-  if (m_nSaveListShown == m_session.saveListVersion()) return;
-  m_nSaveListShown = m_session.saveListVersion();
-  // A row posted before names, after, whichever file now has its place. The
-  // row read stays: a choice by the mouse reads its row in the button's own
-  // loop, where the folder is never read, and a load of that row comes here.
-  m_saveChoice.pending = -1;
-  const SaveCatalogue& catalogue = m_session.catalogue();
-  // Drawn once, when all rows are in.
-  m_listSave.SetRedraw(FALSE);
-  const bool inserted = m_listSave.GetItemCount() != catalogue.count;
-  const int top = m_listSave.GetTopIndex();
-  if (inserted) {
-    m_listSave.DeleteAllItems();
-    for (int i = 0; i < catalogue.count; ++i) m_listSave.InsertItem(i, catalogue.fileNames[i]);
-  }
-  for (int i = 0; i < catalogue.count; ++i) {
-    // A row just inserted has its name already.
-    if (!inserted) m_listSave.SetItemText(i, 0, catalogue.fileNames[i]);
-    m_listSave.SetItemText(i, 1, catalogue.stageNames[i]);
-  }
-  m_listSave.SetRedraw(TRUE);
-  if (inserted && catalogue.count > 0) {
-    // The player's place in the list stays, and the current row in view:
-    // the row that was at the bottom goes back there, then the current one
-    // is brought in if it is out.
-    const int perPage = m_listSave.GetCountPerPage();
-    const int bottom = top + (perPage > 0 ? perPage : 1) - 1;
-    m_listSave.EnsureVisible(bottom < catalogue.count ? bottom : catalogue.count - 1, FALSE);
-    if (m_session.currentSave() >= 0) m_listSave.EnsureVisible(m_session.currentSave(), FALSE);
-  }
-  m_listSave.Invalidate();
-}
-
-void CSaveEditorDlg::ShowMemberList() {
-  if (m_nMemberListShown == m_session.memberListVersion()) return;
-  m_nMemberListShown = m_session.memberListVersion();
-  m_memberChoice.pending = -1;
-  const Roster& roster = m_session.roster();
-  m_listMember.DeleteAllItems();
-  for (int i = 0; i < m_session.rosterRows(); ++i) {
-    m_listMember.InsertItem(i, roster.members[i].name);
-  }
-}
-
-void CSaveEditorDlg::ShowRow(CListCtrl& list, int row) {
-  const int selected = list.GetNextItem(-1, LVNI_SELECTED);
-  if (selected != row) {
-    if (selected >= 0) list.SetItemState(selected, 0, LVIS_SELECTED);
-    if (row >= 0)
-      list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  list.SetHotItem(row);
 }
 
 void CSaveEditorDlg::UpdateUndoItem() {

@@ -7,7 +7,7 @@
 #include "framework/framework.h"
 #include "save/catalogue.h"
 #include "save/file.h"
-#include "ui/folder_watch.h"
+#include "ui/folder_follow.h"
 #include "ui/startup_win32.h"
 #include "ui/window_title.h"
 
@@ -19,17 +19,12 @@
 inline constexpr int kCompactWidthUnits = 165;
 inline constexpr int kExpandedWidthUnits = 385;
 
-// Posted by the folder watch's thread after each change of the save folder.
-inline constexpr UINT kFolderChangedMessage = WM_APP + 3;
-// One timer reads the folder again: after the changes have stopped for the
-// quiet period (a game writes its save in several steps), or, while a file
-// is held by the game, again after the retry period.
-inline constexpr UINT_PTR kReloadTimer = 1;
-inline constexpr UINT kQuietPeriodMs = 300;
-inline constexpr UINT kRetryPeriodMs = 700;
-
-class CSaveEditorDlg : public CDialog, private Prompter {
+class CSaveEditorDlg : public CDialog, private Prompter, private FolderFollow::View {
  public:
+  // Posted when a list's selection has changed to a row: the row is read
+  // once the list has finished with the input that chose it.
+  static constexpr UINT kRowChosenMessage = WM_APP + 1;
+
   // The platform services of start-up; the real ones unless a test passes its own.
   explicit CSaveEditorDlg(CWnd* pParent = nullptr, StartupPlatform* startup = nullptr,
                           DirectoryLister* directory = nullptr, FileAccess* file = nullptr);
@@ -49,8 +44,10 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   // Shorter periods, for tests that bring the folder's changes themselves
   // many times over.
   void SetReloadPeriods(UINT quietMs, UINT retryMs) {
-    m_nQuietMs = quietMs;
-    m_nRetryMs = retryMs;
+    FollowSchedule::Periods periods;
+    periods.quietMs = quietMs;
+    periods.retryMs = retryMs;
+    m_follow.SetPeriods(periods);
   }
 
  protected:
@@ -78,6 +75,10 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   LRESULT OnFillPanel(WPARAM, LPARAM);
   LRESULT OnFolderChanged(WPARAM, LPARAM);
   LRESULT OnTimer(WPARAM id, LPARAM);
+  LRESULT OnEnterMenuLoop(WPARAM, LPARAM);
+  LRESULT OnExitMenuLoop(WPARAM, LPARAM);
+  LRESULT OnQueryEndSession(WPARAM, LPARAM flags);
+  LRESULT OnEndSession(WPARAM ending, LPARAM);
   LRESULT OnDestroyWindow(WPARAM, LPARAM);
   void OnUndo();
   void OnCancel() override;
@@ -90,31 +91,16 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   void Tell(const Message& message) override;
   bool Ask(const Message& message) override;
 
-  // Held by every event that reaches the session or runs a loop of its own
-  // (a box, the about box, the list's mouse tracking): the folder is read
-  // again only once the outermost has ended, never in the middle of one.
-  class EventScope {
-   public:
-    explicit EventScope(CSaveEditorDlg& dlg);
-    ~EventScope();
-    EventScope(const EventScope&) = delete;
-    EventScope& operator=(const EventScope&) = delete;
-
-   private:
-    CSaveEditorDlg& m_dlg;
-  };
-
   void StartFolderWatch();
-  void ScheduleReload(UINT delay);
-  void ReloadFolder();
-  // An input method composing in the focused control, or a combo's list open.
-  bool PlayerIsBusy();
+  // FolderFollow::View: the folder was read.
+  void ShowFollowed() override { ShowSession(); }
 
   void AddAboutItem();
   void InitListColumns(bool memberPanel);
   void InitSpinRanges();
   void FillCombos();
   void InitControlFont(bool memberPanel);
+  void HookLists();
   // A mouse button going down on a list starts a new choice there.
   static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void OnListClick(int listId, NMHDR* pNMHDR);
@@ -186,10 +172,6 @@ class CSaveEditorDlg : public CDialog, private Prompter {
   RowChoice m_memberChoice;
 
   // The save folder's changes, read once it has been quiet a while.
-  FolderWatch m_watch;
+  FolderFollow m_follow;
   bool m_bWatchFolder = true;
-  int m_nEventDepth = 0;
-  bool m_bReloadPending = false;  // a change came during an event
-  UINT m_nQuietMs = kQuietPeriodMs;
-  UINT m_nRetryMs = kRetryPeriodMs;
 };

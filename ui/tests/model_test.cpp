@@ -920,7 +920,7 @@ class Runner {
       DialogPump(window_);
       MSG msg;
       if (PeekMessageA(&msg, window_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-        fired = msg.wParam == kReloadTimer;
+        fired = msg.wParam == kFollowTimer;
         DispatchMessageA(&msg);
         continue;
       }
@@ -931,7 +931,7 @@ class Runner {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER | QS_POSTMESSAGE);
     }
     ++failure_.reads;
-    retryDue_ = shadow_->FolderChanged();
+    retryDue_ = shadow_->FolderChanged() == FollowOutcome::kRetry;
     if (!retryDue_) return "both read the folder";
     ++failure_.held;
     return "both read the folder and find a file held: a retry is due";
@@ -940,7 +940,7 @@ class Runner {
   // The window reads the folder by itself only when a retry is due.
   void CheckNoReadDue() {
     if (retryDue_ || closed_) return;
-    Expect(KillTimer(window_, kReloadTimer) == FALSE,
+    Expect(KillTimer(window_, kFollowTimer) == FALSE,
            "the window will read the folder again with no retry due");
   }
 
