@@ -588,15 +588,18 @@ bool EditorSession::Follow(const char* followed, unsigned overwrite, const char*
   SaveRead read;
   const Outcome outcome =
       index >= 0 ? ReadSave(file_, name, currentMember_, read) : Outcome::kMissing;
-  if (outcome == Outcome::kInUse) {
-    // Held again at once: what is shown stays, and is read once quiet.
+  if (outcome == Outcome::kInUse || outcome == Outcome::kTooShort) {
+    // Held, or cut short while the game writes it: what is shown stays, and
+    // is read once quiet.
     currentSave_ = index;
     behind_ = true;
     return false;
   }
   if (!Succeeded(outcome)) {
-    // No longer a party file that can be read: nothing is left to show.
+    // No longer a party file that can be read: nothing is left to show, and
+    // a word that the typing was kept would be wrong.
     DropTargets();
+    if (holding_ && held_.id == MessageId::kChangedSinceShown) holding_ = false;
     Report(MessageId::kCannotRead, name, outcome);
     return false;
   }

@@ -32,7 +32,7 @@ const char* Format(MessageId id) {
              "32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
              "詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
     case MessageId::kCannotWrite:
-      return "[%s]に書き込めませんでした.入力した値はそのまま残してあります.";
+      return "[%s]に書き込めませんでした.";
     case MessageId::kCannotWriteInUse:
       return "[%s]は他のプログラムが使用中のため書き込めませんでした."
              "入力した値はそのまま残してあります."

@@ -218,7 +218,7 @@ TEST_F(SessionTest, AWriteOrAnUndoOfAFileThatChangedSinceAsksNothing) {
 }
 
 // Shorter than the layout now, the file shown has changed: both writes say
-// so alike.
+// so alike, and keep the typing.
 TEST_F(SessionTest, AFileCutShortSinceItWasShownHasChanged) {
   Bytes cut = ReadFileBytes("party001.dat");
   cut.resize(1000);
@@ -240,6 +240,9 @@ TEST_F(SessionTest, AFileCutShortSinceItWasShownHasChanged) {
     EXPECT_EQ(ReadFileBytes("party001.dat"), cut);
     EXPECT_EQ(boxes_.asked, 0);
     EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kChangedSinceShown});
+    // Cut short while the game writes it: the typing waits for the save.
+    EXPECT_EQ(session_.currentSave(), 0);
+    EXPECT_STREQ(session_.Text(member ? NumberField::kMemberLevel : NumberField::kMoney), "50");
   }
 }
 
