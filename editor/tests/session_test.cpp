@@ -1062,6 +1062,22 @@ TEST_F(SessionTest, ASaveTheGameHoldsIsReadOnceItIsLetGo) {
   EXPECT_TRUE(boxes_.Take().empty());
 }
 
+// A save the game holds that is not the current one sets no retry: its row
+// keeps the stage read before, and it is read at the folder's next change.
+TEST_F(SessionTest, AnotherSaveTheGameHoldsKeepsItsRowAndSetsNoRetry) {
+  session_.ChooseSave(0);
+  FileHolder game;
+  GameSavesLater("party002.dat", ThreeMembers(2).Stage(14).bytes, 10);
+  ASSERT_TRUE(game.Hold("party002.dat"));
+  const std::string before = session_.catalogue().stageNames[1];
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_EQ(session_.catalogue().stageNames[1], before);
+  game.Release();
+  EXPECT_EQ(session_.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_EQ(session_.catalogue().stageNames[1], Sjis(expected_names::kStageTexts[14]));
+  EXPECT_TRUE(boxes_.Take().empty());
+}
+
 TEST_F(SessionTest, ClosingAsksOnlyWhenTypingWouldBeLost) {
   EXPECT_TRUE(session_.Close());
   session_.ChooseSave(0);
