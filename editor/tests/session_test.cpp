@@ -945,6 +945,44 @@ TEST_F(SessionTest, TheFolderShownFollowsTheGamesSaves) {
   EXPECT_EQ(ReadFileBytes("party002.dat")[kAtMoney], 1234 % 256);
 }
 
+// Only the save the player reads or writes is opened alone: every other
+// file is read shared, so that the game can save it meanwhile.
+TEST_F(SessionTest, EveryOtherSaveIsReadShared) {
+  OpenLog log(cfile_);
+  EditorSession session(log, lister_, boxes_);
+  boxes_.session = &session;
+  const auto expectAloneOnly = [&](const char* event, const std::string& alone) {
+    SCOPED_TRACE(event);
+    for (const std::string& open : log.Take()) {
+      if (open.find(" exclusive") != std::string::npos) {
+        EXPECT_EQ(open, alone + " exclusive");
+      }
+    }
+  };
+  session.Start();
+  expectAloneOnly("the start", "(none)");
+  session.ChooseSave(1);
+  expectAloneOnly("choosing a save", "party002.dat");
+  session.Toggle();
+  session.SetText(NumberField::kJump, "4");
+  boxes_.answers = {true};
+  session.WriteExtended();
+  expectAloneOnly("a member write", "party002.dat");
+  boxes_.answers = {false};
+  session.SetText(NumberField::kJump, "5");
+  session.WriteExtended();
+  expectAloneOnly("No to a member write", "party002.dat");
+  session.Pick(PickField::kCharacter, 2);
+  session.WriteExtended();
+  expectAloneOnly("a character refused", "party002.dat");
+  boxes_.answers = {true};
+  session.Undo();
+  expectAloneOnly("an undo", "party002.dat");
+  GameSavesLater("party001.dat", ThreeMembers(1).Stage(9).bytes, 10);
+  session.FolderChanged();
+  expectAloneOnly("the folder's change", "(none)");
+}
+
 TEST_F(SessionTest, WhatThePlayerTypedOutlivesTheGamesSave) {
   session_.ChooseSave(0);
   session_.Toggle();
