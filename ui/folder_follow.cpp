@@ -40,14 +40,19 @@ void FolderFollow::OnTimer() {
                           : outcome == FollowOutcome::kRetry
                               ? FollowSchedule::ReadOutcome::kRetry
                               : FollowSchedule::ReadOutcome::kRefused);
+    // A read that must be tried again is the schedule's retry, not a wish.
+    wanted_ = session_.readWanted();
     view_.ShowFollowed();
   }
   Arm();
 }
 
+// Heard once each time the session comes to want its panels read.
 void FolderFollow::AfterEvent() {
   if (window_ == nullptr) return;
-  if (session_.readWanted()) schedule_.ReadWanted(Now());
+  const bool wanted = session_.readWanted();
+  if (wanted && !wanted_) schedule_.ReadWanted(Now());
+  wanted_ = wanted;
   Arm();
 }
 

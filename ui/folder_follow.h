@@ -54,6 +54,7 @@ class FolderFollow {
   FollowSchedule schedule_;
   HWND window_ = nullptr;
   bool inMenuLoop_ = false;
+  bool wanted_ = false;  // the session wanted its panels read when last asked
   // GetTickCount wraps after 49 days; the schedule wants a clock that does not.
   DWORD lastTick_ = 0;
   std::uint64_t wraps_ = 0;
