@@ -59,7 +59,7 @@ EditorSession::EditorSession(FileAccess& file, DirectoryLister& directory, Promp
 void EditorSession::Start() { Rebuild(); }
 
 void EditorSession::Rebuild() {
-  BuildCatalogue(file_, directory_, catalogue_);
+  BuildCatalogue(shared_, directory_, catalogue_);
   ++saveListVersion_;
 }
 
@@ -327,8 +327,9 @@ bool EditorSession::FolderChanged() {
   VocabularyRow current = {};
   const bool hadSave = currentSave_ >= 0;
   if (hadSave) CopyRow(current, FileName(currentSave_));
-  bool retry = false;
-  if (RefreshCatalogue(shared_, directory_, catalogue_, retry)) ++saveListVersion_;
+  const CatalogueRefresh refresh = RefreshCatalogue(shared_, directory_, catalogue_);
+  const bool retry = refresh.held;
+  if (refresh.changed) ++saveListVersion_;
   if (!hadSave) return retry;
   // The current save is followed by its name: rows may have come or gone.
   currentSave_ = IndexOf(current);
