@@ -18,6 +18,10 @@
 #include "testsupport/file_holder.h"
 #include "testsupport/memory_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 // Counts the entries the search handed out, to show where it stopped.
@@ -74,9 +78,39 @@ class CatalogueTest : public ::testing::Test {
   // Another stage and size, the last-write time kept: as within one tick of
   // a coarse clock.
   static void RewriteKeepingTime(const char* name, int stage, std::size_t size) {
+#ifdef _WIN32
+    // std::filesystem sets whole seconds here; the search tells 100 ns.
+    const auto open = [name](DWORD access) {
+      return ::CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    FILETIME time = {};
+    HANDLE file = open(FILE_READ_ATTRIBUTES);
+    ::GetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+    WriteFileBytes(name, Party(stage, size));
+    file = open(FILE_WRITE_ATTRIBUTES);
+    ::SetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+#else
     const auto time = std::filesystem::last_write_time(name);
     WriteFileBytes(name, Party(stage, size));
     std::filesystem::last_write_time(name, time);
+#endif
+  }
+  // The stamp the search tells now.
+  EntryStamp Listed(const char* name) {
+    struct Find final : DirectoryLister::Visitor {
+      explicit Find(const char* n) : name(n) {}
+      bool Visit(const char* listed, const EntryStamp& stamp) override {
+        if (std::string(listed) == name) found = stamp;
+        return true;
+      }
+      std::string name;
+      EntryStamp found;
+    } find(name);
+    platform_.ForEachMatch(kPartyFilePattern, find);
+    return find.found;
   }
   int Build() {
     EXPECT_EQ(BuildCatalogue(file_, lister_, *catalogue_), ListResult::kListed);
@@ -322,6 +356,7 @@ TEST_F(CatalogueTest, ASaveOfAnotherSizeIsReadAgainThoughItsTimeIsAsBefore) {
   MakeParty("party001.dat", 3);
   ASSERT_EQ(Build(), 1);
   RewriteKeepingTime("party001.dat", 9, kLayoutSize + 16);
+  ASSERT_EQ(Listed("party001.dat").lastWrite, catalogue_->stamps[0].lastWrite);
   EXPECT_EQ(Told(RefreshCatalogue(file_, lister_, *catalogue_)), "listed changed");
   EXPECT_STREQ(catalogue_->stageNames[0], "チッタバサ");
 }
