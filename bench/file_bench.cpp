@@ -115,7 +115,8 @@ struct Workload {
   explicit Workload(const std::vector<std::string>& n) : names(n) {}
 
   long Catalogue() {
-    const int count = BuildCatalogue(file, lister, catalogue);
+    if (BuildCatalogue(file, lister, catalogue) != ListResult::kListed) Fail("the listing failed");
+    const int count = catalogue.count;
     if (count != static_cast<int>(names.size())) Fail("the catalogue missed files");
     return count + catalogue.currentStage;
   }
@@ -397,7 +398,10 @@ void WriteBench(const fs::path& root) {
 
   SaveCatalogue catalogue;
   counting.Reset();
-  if (BuildCatalogue(counting, save.lister, catalogue) != 1) Fail("the write folder has no save");
+  if (BuildCatalogue(counting, save.lister, catalogue) != ListResult::kListed ||
+      catalogue.count != 1) {
+    Fail("the write folder has no save");
+  }
   std::printf("%-40s %3zu bytes in %2zu writes, %d open, %lld byte read\n", "BuildCatalogue",
               TotalBytes(counting), counting.writes().size(), counting.opens(),
               static_cast<long long>(counting.bytesRead()));

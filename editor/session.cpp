@@ -70,18 +70,20 @@ void EditorSession::Start() {
 
 // Every file of the folder is read shared: the game may be saving any of them.
 void EditorSession::Rebuild() {
-  BuildCatalogue(shared_, directory_, catalogue_);
+  // A listing that failed (a share gone, a drive not ready) is tried again.
+  listPending_ = BuildCatalogue(shared_, directory_, catalogue_) != ListResult::kListed;
   ++saveListVersion_;
 }
 
 // The rows listed again; unchanged files are not opened, readAnyway is.
 // False when the listing failed: the rows stay as they were.
 bool EditorSession::RefreshRows(const char* readAnyway, bool& held) {
-  (void)readAnyway;
-  if (RefreshCatalogue(shared_, directory_, catalogue_, held)) ++saveListVersion_;
-  return true;
+  const CatalogueRefresh refresh = RefreshCatalogue(shared_, directory_, catalogue_, readAnyway);
+  held = refresh.held;
+  if (refresh.changed) ++saveListVersion_;
+  listPending_ = !refresh.listed;
+  return refresh.listed;
 }
-
 int EditorSession::IndexOf(const char* name) const {
   for (int i = 0; i < catalogue_.count; ++i) {
     if (std::strcmp(catalogue_.fileNames[i], name) == 0) return i;

@@ -139,7 +139,10 @@ class EditorSession {
   FollowOutcome FolderChanged();
   // Panels without typing that may be behind their file: the schedule calls
   // FolderChanged at the next quiet moment. A keystroke never opens a file.
-  bool readWanted() const { return behind_ && currentSave_ >= 0 && !HasUnwrittenChanges(); }
+  // A listing that failed is wanted again too.
+  bool readWanted() const {
+    return listPending_ || (behind_ && currentSave_ >= 0 && !HasUnwrittenChanges());
+  }
   // An event of the session runs: a box of its own may be up.
   bool busy() const { return inEvent_; }
   // The player asks to close: true when the window may close. With changes
@@ -266,6 +269,7 @@ class EditorSession {
   bool memberMoved_ = false;
   VocabularyRow movedName_ = {};
   bool inEvent_ = false;
+  bool listPending_ = false;  // the last listing failed: the rows may be behind
   int currentSave_ = -1;
   int currentMember_ = -1;
   bool extended_ = false;

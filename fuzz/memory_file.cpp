@@ -146,7 +146,7 @@ bool MemoryFile::Write(const void* buffer, std::size_t size) {
   return complete;
 }
 
-void ListedNames::ForEachMatch(const char* pattern, Visitor& visitor) {
+ListResult ListedNames::ForEachMatch(const char* pattern, Visitor& visitor) {
   FUZZ_CHECK(std::strcmp(pattern, "party???.dat") == 0);
   visited_ = 0;
   for (std::size_t i = first_; i < names_.size(); ++i) {
@@ -154,4 +154,5 @@ void ListedNames::ForEachMatch(const char* pattern, Visitor& visitor) {
     // No stamp: every listing reads each file.
     if (!visitor.Visit(names_[i].c_str(), EntryStamp())) break;
   }
+  return ListResult::kListed;
 }

@@ -116,7 +116,7 @@ class MemoryFile final : public ForwardingFile {
 class ListedNames final : public DirectoryLister {
  public:
   explicit ListedNames(std::vector<std::string> names) : names_(std::move(names)) {}
-  void ForEachMatch(const char* pattern, Visitor& visitor) override;
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override;
 
   void ListFrom(std::size_t first) { first_ = first < names_.size() ? first : names_.size(); }
   std::size_t count() const { return names_.size() - first_; }

@@ -84,7 +84,8 @@ void CheckText(const VocabularyTable& table, int row) {
 void CheckedBuildCatalogue(MemoryFile& file, ListedNames& lister, SaveCatalogue& catalogue) {
   const std::uint8_t stageBefore = catalogue.currentStage;
   file.ClearLog();
-  const int count = BuildCatalogue(file, lister, catalogue);
+  FUZZ_CHECK(BuildCatalogue(file, lister, catalogue) == ListResult::kListed);
+  const int count = catalogue.count;
   FUZZ_CHECK(!file.IsOpen());
   const std::size_t listed = lister.count();
   const int expected = listed < ref::kMaxEntries ? static_cast<int>(listed) : ref::kMaxEntries;

@@ -22,15 +22,25 @@ struct SaveCatalogue {
   EntryStamp stamps[kMaxSaveEntries] = {};
 };
 
-// Rebuilds the catalogue from the current directory; keeps the first 128
-// matches. Returns count.
-int BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue);
+// Rebuilds the catalogue from the current directory, reading every file;
+// keeps the first 128 matches (count). kFailed: the folder could not be
+// listed, and the catalogue is exactly as it was before the call.
+ListResult BuildCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue);
+
+struct CatalogueRefresh {
+  // False: the listing failed; the catalogue is exactly as it was before the call.
+  bool listed = true;
+  // A row's name or stage name changed.
+  bool changed = false;
+  // Some file could not be read now (held by another program, or shorter
+  // than a party file, as while the game writes it): it keeps the stage name
+  // it had and is read again by the next refresh.
+  bool held = false;
+};
 
 // Lists the folder again into catalogue, which holds the last listing. An
 // entry whose name and stamp are as they were keeps its stage name and its
-// file is not opened; every other file is read. held tells whether a file
-// was held by another program: such an entry keeps the stage name it had
-// and is read again by the next refresh. Returns whether any row's name or
-// stage name changed.
-bool RefreshCatalogue(FileAccess& file, DirectoryLister& directory, SaveCatalogue& catalogue,
-                      bool& held);
+// file is not opened; every other file is read, and so is readAnyway (the
+// file Yrrn has just written: a coarse file time may keep its stamp).
+CatalogueRefresh RefreshCatalogue(FileAccess& file, DirectoryLister& directory,
+                                  SaveCatalogue& catalogue, const char* readAnyway = nullptr);

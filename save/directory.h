@@ -23,6 +23,10 @@ struct EntryStamp {
   bool known() const { return size >= 0; }
 };
 
+// Whether a search told the whole folder. A visitor that stops the search
+// does not make it fail.
+enum class ListResult { kListed, kFailed };
+
 class DirectoryLister {
  public:
   class Visitor {
@@ -35,11 +39,13 @@ class DirectoryLister {
   virtual ~DirectoryLister() = default;
   // Visits the entries of the current directory whose long name matches
   // pattern (MatchesPattern), files and folders alike, in the order the
-  // platform yields them. The search is closed before this returns.
-  virtual void ForEachMatch(const char* pattern, Visitor& visitor) = 0;
+  // platform yields them. The search is closed before this returns. An
+  // empty folder is listed; kFailed when the folder could not be read, from
+  // the start or part-way: the entries visited until then are not all.
+  virtual ListResult ForEachMatch(const char* pattern, Visitor& visitor) = 0;
 };
 
 class PlatformDirectoryLister final : public DirectoryLister {
  public:
-  void ForEachMatch(const char* pattern, Visitor& visitor) override;
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override;
 };

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -9,16 +10,25 @@
 
 #include "save/directory.h"
 
-void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
+ListResult PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(".")) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const char* name = entry->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      if (MatchesPattern(pattern, name)) names.emplace_back(name);
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return ListResult::kFailed;
+  // readdir tells its end from an error only through errno.
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      failed = errno != 0;
+      break;
     }
-    ::closedir(dir);
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (MatchesPattern(pattern, name)) names.emplace_back(name);
   }
+  ::closedir(dir);
+  if (failed) return ListResult::kFailed;
   // readdir's order depends on the file system; this is the order Wine
   // yields for the same folder, and it makes the catalogue's order stable.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -35,4 +45,5 @@ void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor
     }
     if (!visitor.Visit(name.c_str(), stamp)) break;
   }
+  return ListResult::kListed;
 }

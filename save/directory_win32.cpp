@@ -9,12 +9,27 @@ bool IsDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
+// False at the end of the search; an end that is no ERROR_NO_MORE_FILES is
+// a folder that could not be read to its end.
+bool FindNext(HANDLE search, WIN32_FIND_DATAW& found, ListResult& result) {
+  if (::FindNextFileW(search, &found)) return true;
+  if (::GetLastError() != ERROR_NO_MORE_FILES) result = ListResult::kFailed;
+  return false;
+}
+
 }  // namespace
 
-void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
+ListResult PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor) {
   WIN32_FIND_DATAW found;
   HANDLE search = ::FindFirstFileW(WideText(pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) {
+    // Nothing matches: the folder is there and was read. Any other error
+    // (a folder or disk gone, access refused, the network) is no listing.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? ListResult::kListed
+                                                                         : ListResult::kFailed;
+  }
+  ListResult result = ListResult::kListed;
   do {
     const wchar_t* wide = found.cFileName;
     if (IsDotEntry(wide)) continue;
@@ -31,6 +46,7 @@ void PlatformDirectoryLister::ForEachMatch(const char* pattern, Visitor& visitor
     stamp.lastWrite = (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
                       found.ftLastWriteTime.dwLowDateTime;
     if (!visitor.Visit(name, stamp)) break;
-  } while (::FindNextFileW(search, &found));
+  } while (FindNext(search, found, result));
   ::FindClose(search);
+  return result;
 }

@@ -36,6 +36,13 @@ bool FileHolder::Hold(const char* name) {
   return handle_ != INVALID_HANDLE_VALUE;
 }
 
+bool FileHolder::HoldSharing(const char* name) {
+  Release();
+  handle_ = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle_ != INVALID_HANDLE_VALUE;
+}
+
 void FileHolder::Release() {
   if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
@@ -73,6 +80,14 @@ bool FileHolder::Hold(const char* name) {
   Release();
   fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  Release();
+  return false;
+}
+
+bool FileHolder::HoldSharing(const char* name) {
+  Release();
+  fd_ = ::open(name, O_RDWR | O_CLOEXEC);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) == 0) return true;
   Release();
   return false;
 }

@@ -1,6 +1,6 @@
 // Another program that holds a file open without sharing, as the running
-// game holds its save, and a way to read a file whole that works while one
-// is held.
+// game holds its save, or sharing it, as the game's other saves while it
+// writes them; and a way to read a file whole that works while one is held.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ class FileHolder {
 
   // False when the file could not be taken; then nothing is held.
   bool Hold(const char* name);
+  // Open for reading and writing while others may read and write it too, as
+  // the C run-time's fopen opens: only an open without sharing is refused
+  // (on POSIX a shared lock, which CFile's exclusive lock does not get).
+  bool HoldSharing(const char* name);
   void Release();
   bool holding() const;
   // The held file's bytes: on Windows nobody else may open it now.

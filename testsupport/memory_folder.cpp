@@ -64,7 +64,13 @@ void MemoryFolder::FailLength(int n) { lengthCountdown_ = n > 0 ? n : 0; }
 
 void MemoryFolder::FailSeek(int n) { seekCountdown_ = n > 0 ? n : 0; }
 
+void MemoryFolder::FailListing(int n, int after) {
+  failedListings_ = n > 0 ? n : 0;
+  listingFailsAfter_ = after > 0 ? after : 0;
+}
+
 void MemoryFolder::Disarm() {
+  failedListings_ = 0;
   readCountdown_ = 0;
   shortCountdown_ = 0;
   writeCountdown_ = 0;
@@ -202,17 +208,28 @@ bool MemoryFolder::Write(const void* buffer, std::size_t size) {
   return complete;
 }
 
-void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
+ListResult MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
   std::vector<std::string> names;
   for (const auto& entry : nodes_) {
     if (SearchMatches(pattern, entry.first)) names.push_back(entry.first);
   }
   std::sort(names.begin(), names.end(), SearchListedBefore);
+  const bool fails = failedListings_ > 0;
+  if (fails) --failedListings_;
   // The catalogue reads each file while the search is open.
   listing_ = true;
-  for (const std::string& name : names) {
+  ListResult result = ListResult::kListed;
+  for (std::size_t i = 0;; ++i) {
+    // One armed past the last match fails at the end.
+    if (fails && (i == static_cast<std::size_t>(listingFailsAfter_) || i == names.size())) {
+      Fire();
+      result = ListResult::kFailed;
+      break;
+    }
+    if (i == names.size()) break;
     // A name removed while the search is open is still found, as a real
     // search may; what it held is no longer known.
+    const std::string& name = names[i];
     EntryStamp stamp;
     const auto node = nodes_.find(name);
     if (node != nodes_.end()) {
@@ -222,4 +239,5 @@ void MemoryFolder::ForEachMatch(const char* pattern, Visitor& visitor) {
     if (!visitor.Visit(name.c_str(), stamp)) break;
   }
   listing_ = false;
+  return result;
 }

@@ -1,8 +1,8 @@
 // A save folder held in memory, for the tests: the file and directory seams
 // over named files and folders. Its opens fail as a real folder's do (a file
 // in use, marked read-only, refused, missing, a folder), and on request a
-// length, a seek or a read fails, a read comes short or a write fails after
-// part of its bytes. It counts what the core did to it, and every call the
+// length, a seek or a read fails, a read comes short, a write fails after
+// part of its bytes or a listing fails. It counts what the core did to it, and every call the
 // seams' contracts do not allow.
 #pragma once
 
@@ -57,11 +57,14 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   void FailWrite(int n, std::size_t part);
   void FailLength(int n);
   void FailSeek(int n);
+  // The next n listings fail, each after visiting at most its first after
+  // matches (0: at the start), as a folder that cannot be read.
+  void FailListing(int n, int after = 0);
   void Disarm();
 
   // Since ResetCounts: opens asked for, Write calls (failed ones too),
-  // whether an armed fault fired, inside a listing or outside, and whether
-  // a write's did.
+  // whether an armed fault fired, inside a listing (a failed listing too) or
+  // outside, and whether a write's did.
   void ResetCounts();
   int opens() const { return opens_; }
   int writes() const { return writes_; }
@@ -85,7 +88,7 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   // size and the tick of its last change ('?' is one
   // character, a Shift-JIS pair too; case ignored: search_pattern.h), in the
   // order of the POSIX lister: case folded first, then byte by byte.
-  void ForEachMatch(const char* pattern, Visitor& visitor) override;
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override;
 
  private:
   struct Node {
@@ -112,6 +115,8 @@ class MemoryFolder final : public FileAccess, public DirectoryLister {
   int lengthCountdown_ = 0;
   int seekCountdown_ = 0;
   std::size_t writePart_ = 0;
+  int failedListings_ = 0;  // listings still to fail
+  int listingFailsAfter_ = 0;
 
   int opens_ = 0;
   int writes_ = 0;

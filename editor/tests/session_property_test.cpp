@@ -28,7 +28,7 @@
 //     a read that failed leaves the panels, and the next member chosen
 //     reads the whole file unless the basic panel holds changes. It reads
 //     shared, asks and tells nothing, and says to call again only after a
-//     file was held or changed;
+//     file was held, shorter than a party file or changed;
 //   - a field is changed when its text holds no number or another one than
 //     the file's when its panel was read, or its combo another row; closing
 //     asks exactly then;
@@ -199,10 +199,11 @@ using Tree = std::map<std::string, Node>;
 class WatchedLister final : public DirectoryLister {
  public:
   WatchedLister(DirectoryLister& inner, const FaultFile& file) : inner_(inner), file_(file) {}
-  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override {
     const std::size_t begin = file_.log().size();
-    inner_.ForEachMatch(pattern, visitor);
+    const ListResult result = inner_.ForEachMatch(pattern, visitor);
     ranges_.emplace_back(begin, file_.log().size());
+    return result;
   }
   bool InListing(int index) const {
     for (const auto& range : ranges_) {
@@ -2407,6 +2408,11 @@ class Trial {
     CheckStageNames(stagesBefore);
     bool held = e.ran;
     for (const auto& entry : start_) held |= entry.second.lock == Lock::kInUse;
+    // A listed file shorter than a party file is read again as a held one.
+    for (const std::string& name : list) {
+      const Node* node = FileNodeIn(start_, name);
+      held |= node != nullptr && node->bytes.size() < kLayoutSize;
+    }
     if (again && !held) problems_ << "  call again, while no file was held or changed\n";
     if (current.empty()) return;
 

@@ -1227,3 +1227,46 @@ TEST_F(SessionTest, TheSystemsEndAsksOnlyWhenTypingWouldBeLost) {
   EXPECT_TRUE(session.QueryEnd(true));
   EXPECT_EQ(ReadFileBytes("party001.dat"), before);
 }
+
+// A listing that fails, at its start or part-way (a share gone, a drive not
+// ready), is no empty folder: nothing changes, and it is tried again.
+TEST_F(SessionTest, AFailedListingChangesNothingAndIsTriedAgain) {
+  class Failing final : public DirectoryLister {
+   public:
+    ListResult ForEachMatch(const char* pattern, Visitor& visitor) override {
+      if (fails == 0) return PlatformDirectoryLister().ForEachMatch(pattern, visitor);
+      --fails;
+      struct First final : Visitor {
+        explicit First(Visitor& inner) : inner(inner) {}
+        bool Visit(const char* name, const EntryStamp& stamp) override {
+          return visited++ < 1 && inner.Visit(name, stamp);
+        }
+        Visitor& inner;
+        int visited = 0;
+      } first(visitor);
+      PlatformDirectoryLister().ForEachMatch(pattern, first);
+      return ListResult::kFailed;
+    }
+    int fails = 0;
+  } lister;
+  lister.fails = 1;
+  EditorSession session(file_, lister, boxes_);
+  boxes_.session = &session;
+  session.Start();
+  EXPECT_TRUE(session.readWanted());
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_EQ(ListedNames(session), (std::vector<std::string>{"party001.dat", "party002.dat"}));
+  EXPECT_FALSE(session.readWanted());
+
+  session.ChooseSave(1);
+  session.SetText(NumberField::kMoney, "3000");
+  const Shown typed = ShownBy(session);
+  lister.fails = 2;
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kRetry);
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kRetry);
+  EXPECT_EQ(ListedNames(session), (std::vector<std::string>{"party001.dat", "party002.dat"}));
+  EXPECT_EQ(ShownBy(session), typed);
+  EXPECT_EQ(session.FolderChanged(), FollowOutcome::kDone);
+  EXPECT_EQ(ShownBy(session), typed);
+  EXPECT_TRUE(boxes_.Take().empty());
+}

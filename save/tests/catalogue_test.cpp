@@ -1,4 +1,5 @@
-// Building the catalogue from a real folder through the platform's search.
+// Building and refreshing the catalogue: from a real folder through the
+// platform's search, and from the in-memory folder where a listing fails.
 #include "save/catalogue.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,12 @@
 #include "save/directory.h"
 #include "save/file.h"
 #include "test_support.h"
+#include "testsupport/file_holder.h"
+#include "testsupport/memory_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -23,7 +30,7 @@ class CountingLister final : public DirectoryLister {
   explicit CountingLister(DirectoryLister& inner) : inner_(inner) {}
   int visits = 0;
 
-  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override {
     struct Counting final : Visitor {
       Counting(Visitor& v, int& n) : inner(v), count(n) {}
       bool Visit(const char* name, const EntryStamp& stamp) override {
@@ -33,21 +40,82 @@ class CountingLister final : public DirectoryLister {
       Visitor& inner;
       int& count;
     } counting(visitor, visits);
-    inner_.ForEachMatch(pattern, counting);
+    return inner_.ForEachMatch(pattern, counting);
   }
 
  private:
   DirectoryLister& inner_;
 };
 
+// What a refresh told, in words: "listed changed held", "not listed".
+std::string Told(const CatalogueRefresh& refresh) {
+  std::string told = refresh.listed ? "listed" : "not listed";
+  if (refresh.changed) told += " changed";
+  if (refresh.held) told += " held";
+  return told;
+}
+
+// The catalogue whole, every row behind count too, with its stamps.
+bool SameWithStamps(const SaveCatalogue& a, const SaveCatalogue& b) {
+  if (!SameCatalogue(a, b)) return false;
+  for (int i = 0; i < kMaxSaveEntries; ++i) {
+    if (a.stamps[i] != b.stamps[i]) return false;
+  }
+  return true;
+}
+
+Bytes Party(int stage, std::size_t size = kLayoutSize) {
+  Bytes bytes = RandomBytes(size, 31);
+  bytes[kAtStage] = static_cast<std::uint8_t>(stage);
+  return bytes;
+}
+
 class CatalogueTest : public ::testing::Test {
  protected:
   static void MakeParty(const char* name, int stage, std::size_t size = kLayoutSize) {
-    Bytes bytes = RandomBytes(size, 31);
-    bytes[kAtStage] = static_cast<std::uint8_t>(stage);
-    WriteFileBytes(name, bytes);
+    WriteFileBytes(name, Party(stage, size));
   }
-  int Build() { return BuildCatalogue(file_, lister_, *catalogue_); }
+  // Another stage and size, the last-write time kept: as within one tick of
+  // a coarse clock.
+  static void RewriteKeepingTime(const char* name, int stage, std::size_t size) {
+#ifdef _WIN32
+    // std::filesystem sets whole seconds here; the search tells 100 ns.
+    const auto open = [name](DWORD access) {
+      return ::CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    FILETIME time = {};
+    HANDLE file = open(FILE_READ_ATTRIBUTES);
+    ::GetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+    WriteFileBytes(name, Party(stage, size));
+    file = open(FILE_WRITE_ATTRIBUTES);
+    ::SetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+#else
+    const auto time = std::filesystem::last_write_time(name);
+    WriteFileBytes(name, Party(stage, size));
+    std::filesystem::last_write_time(name, time);
+#endif
+  }
+  // The stamp the search tells now.
+  EntryStamp Listed(const char* name) {
+    struct Find final : DirectoryLister::Visitor {
+      explicit Find(const char* n) : name(n) {}
+      bool Visit(const char* listed, const EntryStamp& stamp) override {
+        if (std::string(listed) == name) found = stamp;
+        return true;
+      }
+      std::string name;
+      EntryStamp found;
+    } find(name);
+    platform_.ForEachMatch(kPartyFilePattern, find);
+    return find.found;
+  }
+  int Build() {
+    EXPECT_EQ(BuildCatalogue(file_, lister_, *catalogue_), ListResult::kListed);
+    return catalogue_->count;
+  }
 
   TempWorkingFolder folder_{"yrrn-save"};
   CFile file_;
@@ -98,7 +166,8 @@ TEST_F(CatalogueTest, ABuildOnlyReads) {
   MakeParty("party001.dat", 3);
   MakeParty("party002.dat", 7);
   ProbeFile probe{file_};
-  ASSERT_EQ(BuildCatalogue(probe, lister_, *catalogue_), 2);
+  ASSERT_EQ(BuildCatalogue(probe, lister_, *catalogue_), ListResult::kListed);
+  ASSERT_EQ(catalogue_->count, 2);
   EXPECT_EQ(probe.opens, std::vector<OpenMode>(2, OpenMode::kRead));
   EXPECT_EQ(probe.Writes(), std::vector<Access>{});
 }
@@ -137,9 +206,7 @@ TEST_F(CatalogueTest, AnEntryWhoseStageReadFailedIsReadByTheNextRefresh) {
   EXPECT_STREQ(catalogue_->stageNames[0], "");
   // The file is as the listing found it: its stamp alone would keep the
   // empty name.
-  bool wasHeld = true;
-  EXPECT_TRUE(RefreshCatalogue(file_, lister_, *catalogue_, wasHeld));
-  EXPECT_FALSE(wasHeld);
+  EXPECT_EQ(Told(RefreshCatalogue(file_, lister_, *catalogue_)), "listed changed");
   EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
   EXPECT_STREQ(catalogue_->stageNames[1], "グランダ");
 }
@@ -212,16 +279,13 @@ TEST_F(CatalogueTest, ARefreshReadsOnlyFilesTheListingShowsChanged) {
   MakeParty("party002.dat", 7);
   ASSERT_EQ(Build(), 2);
   HoldingFile file(file_);
-  bool held = true;
-  EXPECT_FALSE(RefreshCatalogue(file, lister_, *catalogue_, held));
-  EXPECT_FALSE(held);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed");
   EXPECT_TRUE(file.opened.empty());
 
   std::filesystem::remove("party001.dat");
   SaveLater("party002.dat", 9, 10);
   SaveLater("party000.dat", 1, 10);
-  EXPECT_TRUE(RefreshCatalogue(file, lister_, *catalogue_, held));
-  EXPECT_FALSE(held);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed changed");
   EXPECT_EQ(file.opened, (std::vector<std::string>{"party000.dat", "party002.dat"}));
   ASSERT_EQ(catalogue_->count, 2);
   EXPECT_STREQ(catalogue_->fileNames[0], "party000.dat");
@@ -233,15 +297,133 @@ TEST_F(CatalogueTest, ARefreshReadsOnlyFilesTheListingShowsChanged) {
   // by the next refresh though the listing tells nothing new by then.
   SaveLater("party002.dat", 12, 20);
   file.held = "party002.dat";
-  EXPECT_FALSE(RefreshCatalogue(file, lister_, *catalogue_, held));
-  EXPECT_TRUE(held);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed held");
   EXPECT_STREQ(catalogue_->stageNames[1], "チッタバサ");
   file.held.clear();
   file.opened.clear();
-  EXPECT_TRUE(RefreshCatalogue(file, lister_, *catalogue_, held));
-  EXPECT_FALSE(held);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed changed");
   EXPECT_EQ(file.opened, std::vector<std::string>{"party002.dat"});
   EXPECT_STREQ(catalogue_->stageNames[1], "ベルナード");
+}
+
+// The game writes a save anew: for a moment the file is shorter than a party
+// file. Its row keeps the stage it showed, and every refresh reads it until
+// it is whole.
+TEST_F(CatalogueTest, AFileCutShortKeepsItsStageUntilItIsWhole) {
+  MakeParty("party001.dat", 3);
+  ASSERT_EQ(Build(), 1);
+  MakeParty("party001.dat", 9, kLayoutSize - 1);
+  WriteFileBytes("party002.dat", {});  // new, and nothing written yet
+  HoldingFile file(file_);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed changed held");
+  ASSERT_EQ(catalogue_->count, 2);
+  EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
+  EXPECT_STREQ(catalogue_->stageNames[1], "");
+
+  file.opened.clear();
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed held");
+  EXPECT_EQ(file.opened, (std::vector<std::string>{"party001.dat", "party002.dat"}));
+  EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
+
+  SaveLater("party001.dat", 12, 10);
+  SaveLater("party002.dat", 1, 10);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed changed");
+  EXPECT_STREQ(catalogue_->stageNames[0], "ベルナード");
+  EXPECT_STREQ(catalogue_->stageNames[1], "イルード");
+}
+
+// Yrrn's own write can leave a file's size and time as they were: the name
+// it wrote is read all the same, and only that one.
+TEST_F(CatalogueTest, TheFileNamedIsReadThoughItsStampIsAsBefore) {
+  MakeParty("party001.dat", 3);
+  MakeParty("party002.dat", 7);
+  ASSERT_EQ(Build(), 2);
+  RewriteKeepingTime("party001.dat", 9, kLayoutSize);
+  HoldingFile file(file_);
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_)), "listed");
+  EXPECT_TRUE(file.opened.empty());  // the listing alone cannot tell
+  EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
+
+  EXPECT_EQ(Told(RefreshCatalogue(file, lister_, *catalogue_, "party001.dat")), "listed changed");
+  EXPECT_EQ(file.opened, std::vector<std::string>{"party001.dat"});
+  EXPECT_STREQ(catalogue_->stageNames[0], "チッタバサ");
+  EXPECT_STREQ(catalogue_->stageNames[1], "グランダ");
+}
+
+// A stamp is the size and the time: a save rewritten to another length
+// within one tick of the clock is read again.
+TEST_F(CatalogueTest, ASaveOfAnotherSizeIsReadAgainThoughItsTimeIsAsBefore) {
+  MakeParty("party001.dat", 3);
+  ASSERT_EQ(Build(), 1);
+  RewriteKeepingTime("party001.dat", 9, kLayoutSize + 16);
+  ASSERT_EQ(Listed("party001.dat").lastWrite, catalogue_->stamps[0].lastWrite);
+  EXPECT_EQ(Told(RefreshCatalogue(file_, lister_, *catalogue_)), "listed changed");
+  EXPECT_STREQ(catalogue_->stageNames[0], "チッタバサ");
+}
+
+// Reads only through the open that shares the file, as the session's reads
+// of the folder do.
+class SharedOnly final : public ForwardingFile {
+ public:
+  using ForwardingFile::ForwardingFile;
+  OpenStatus Open(const char* name, OpenMode mode) override {
+    return mode == OpenMode::kRead ? inner_.OpenShared(name) : OpenStatus::kAccessDenied;
+  }
+};
+
+// While the game has its saves open for writing, sharing them, the build and
+// the refresh read every one: an open of theirs without sharing would be
+// refused (and on Windows would refuse the game's next open).
+TEST_F(CatalogueTest, ThroughASharedAccessTheCatalogueReadsFilesTheGameHasOpen) {
+  MakeParty("party001.dat", 3);
+  MakeParty("party002.dat", 7);
+  FileHolder game[2];
+  ASSERT_TRUE(game[0].HoldSharing("party001.dat"));
+  ASSERT_TRUE(game[1].HoldSharing("party002.dat"));
+  ASSERT_EQ(file_.Open("party001.dat", OpenMode::kRead), OpenStatus::kInUse);
+  SharedOnly shared(file_);
+  ASSERT_EQ(BuildCatalogue(shared, lister_, *catalogue_), ListResult::kListed);
+  ASSERT_EQ(catalogue_->count, 2);
+  EXPECT_STREQ(catalogue_->stageNames[0], "ダラント");
+  EXPECT_STREQ(catalogue_->stageNames[1], "グランダ");
+
+  SaveLater("party001.dat", 12, 10);
+  SaveLater("party002.dat", 1, 10);
+  EXPECT_EQ(Told(RefreshCatalogue(shared, lister_, *catalogue_)), "listed changed");
+  EXPECT_STREQ(catalogue_->stageNames[0], "ベルナード");
+  EXPECT_STREQ(catalogue_->stageNames[1], "イルード");
+}
+
+// A folder that cannot be read now (a share gone, a disk taken out) tells
+// nothing of its saves: whatever the search handed out before it failed,
+// the catalogue stays as it was, and the next listing brings the changes.
+TEST(CatalogueListingTest, AFailedListingLeavesTheCatalogueAsItWas) {
+  MemoryFolder folder;
+  folder.PutFile("party001.dat", Party(3));
+  folder.PutFile("party002.dat", Party(7));
+  folder.PutFile("party003.dat", Party(9));
+  const auto catalogue = std::make_unique<SaveCatalogue>();
+  ASSERT_EQ(BuildCatalogue(folder, folder, *catalogue), ListResult::kListed);
+  // What a whole listing would change: a row new, a stage, a row gone.
+  folder.PutFile("party000.dat", Party(1));
+  folder.PutFile("party001.dat", Party(12));
+  folder.Remove("party002.dat");
+  const auto before = std::make_unique<SaveCatalogue>(*catalogue);
+  // From the start, part-way, at the end of the three matches.
+  for (const int after : {0, 1, 2, 3}) {
+    folder.FailListing(1, after);
+    EXPECT_EQ(Told(RefreshCatalogue(folder, folder, *catalogue)), "not listed") << after;
+    EXPECT_TRUE(SameWithStamps(*catalogue, *before)) << "refresh, after " << after;
+    folder.FailListing(1, after);
+    EXPECT_EQ(BuildCatalogue(folder, folder, *catalogue), ListResult::kFailed) << after;
+    EXPECT_TRUE(SameWithStamps(*catalogue, *before)) << "build, after " << after;
+  }
+  EXPECT_EQ(Told(RefreshCatalogue(folder, folder, *catalogue)), "listed changed");
+  ASSERT_EQ(catalogue->count, 3);
+  EXPECT_STREQ(catalogue->stageNames[0], "イルード");
+  EXPECT_STREQ(catalogue->stageNames[1], "ベルナード");
+  EXPECT_STREQ(catalogue->fileNames[2], "party003.dat");
+  EXPECT_EQ(folder.misuses(), 0);
 }
 
 }  // namespace

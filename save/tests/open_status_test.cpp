@@ -1,5 +1,6 @@
 // Why an open fails: the decision both platforms share, what OpenPartyFile
-// makes of it, and the real CFile on files the current user may not write.
+// makes of it, and the real CFile on files the current user may not write;
+// and the real search of a folder the user may not list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "save/basic_data.h"
 #include "save/catalogue.h"
+#include "save/directory.h"
 #include "save/file.h"
 #include "save/party_io.h"
 #include "test_support.h"
@@ -150,6 +152,40 @@ TEST(CFileOpen, TellsAMissingFileFromAFolderThatIsNotThere) {
   EXPECT_TRUE(std::filesystem::is_empty("party003.dat"));
 }
 
+#ifdef _WIN32
+// A DACL with the current user's entry first (Wine makes the owner's
+// permissions of it), then one that gives everyone all; null when it cannot
+// be made, else for LocalFree.
+PACL UserFirstDacl(DWORD access, ACCESS_MODE mode) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  char buffer[256];
+  DWORD size = 0;
+  const bool gotUser = ::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+  ::CloseHandle(token);
+  if (!gotUser) return nullptr;
+  PSID user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+  char everyoneSid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof everyoneSid;
+  if (!::CreateWellKnownSid(WinWorldSid, nullptr, everyoneSid, &sidSize)) return nullptr;
+
+  EXPLICIT_ACCESS_A entries[2] = {};
+  entries[0].grfAccessPermissions = access;
+  entries[0].grfAccessMode = mode;
+  entries[0].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  entries[0].Trustee.ptstrName = static_cast<LPSTR>(user);
+  entries[1].grfAccessPermissions = GENERIC_ALL;
+  entries[1].grfAccessMode = GRANT_ACCESS;
+  entries[1].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  entries[1].Trustee.ptstrName = static_cast<LPSTR>(static_cast<void*>(everyoneSid));
+  PACL acl = nullptr;
+  return ::SetEntriesInAclA(2, entries, nullptr, &acl) == ERROR_SUCCESS ? acl : nullptr;
+}
+
+const SECURITY_INFORMATION kOwnDacl =
+    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+#endif
+
 // The real CFile on files marked read-only and on files the user may read
 // but not write. Root, and Wine run as root, write through both: there the
 // tests are skipped, unless YRRN_EXPECT_ENFORCED says the run is meant to be
@@ -183,33 +219,11 @@ class RealFile : public ::testing::Test {
   // file's permissions); on POSIX the owner may only read, others write.
   static bool DenyWriting() {
 #ifdef _WIN32
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    char buffer[256];
-    DWORD size = 0;
-    const bool gotUser = ::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    ::CloseHandle(token);
-    if (!gotUser) return false;
-    PSID user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
-    char everyoneSid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof everyoneSid;
-    if (!::CreateWellKnownSid(WinWorldSid, nullptr, everyoneSid, &sidSize)) return false;
-
-    EXPLICIT_ACCESS_A entries[2] = {};
-    entries[0].grfAccessPermissions = FILE_WRITE_DATA | FILE_APPEND_DATA;
-    entries[0].grfAccessMode = DENY_ACCESS;
-    entries[0].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entries[0].Trustee.ptstrName = static_cast<LPSTR>(user);
-    entries[1].grfAccessPermissions = GENERIC_ALL;
-    entries[1].grfAccessMode = GRANT_ACCESS;
-    entries[1].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entries[1].Trustee.ptstrName = static_cast<LPSTR>(static_cast<void*>(everyoneSid));
-    PACL acl = nullptr;
-    if (::SetEntriesInAclA(2, entries, nullptr, &acl) != ERROR_SUCCESS) return false;
+    PACL acl = UserFirstDacl(FILE_WRITE_DATA | FILE_APPEND_DATA, DENY_ACCESS);
+    if (acl == nullptr) return false;
     char name[] = "party001.dat";
-    const DWORD set = ::SetNamedSecurityInfoA(
-        name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-        nullptr, nullptr, acl, nullptr);
+    const DWORD set =
+        ::SetNamedSecurityInfoA(name, SE_FILE_OBJECT, kOwnDacl, nullptr, nullptr, acl, nullptr);
     ::LocalFree(acl);
     return set == ERROR_SUCCESS;
 #else
@@ -296,6 +310,81 @@ TEST_F(RealFile, ClearingTheMarkLetsTheWriteThrough) {
   ASSERT_EQ(::chmod(kPartyName, 0644), 0);
 #endif
   EXPECT_EQ(file_.Open(kPartyName, OpenMode::kReadWrite), OpenStatus::kOk);
+}
+
+// Keeps the user from listing the current folder while it lives; opens of
+// the files in it still work.
+class UnlistedFolder {
+ public:
+  UnlistedFolder() {
+#ifdef _WIN32
+    // Through a handle taken before: Wine opens the folder itself for a
+    // change of its DACL, which it could not once reading it is denied.
+    folder_ = ::CreateFileA(".", READ_CONTROL | WRITE_DAC,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder_ == INVALID_HANDLE_VALUE) return;
+#endif
+    denied_ = Set(false);
+  }
+  ~UnlistedFolder() {
+    Set(true);
+#ifdef _WIN32
+    if (folder_ != INVALID_HANDLE_VALUE) ::CloseHandle(folder_);
+#endif
+  }
+  bool denied() const { return denied_; }
+
+ private:
+  bool Set(bool listable) {
+#ifdef _WIN32
+    PACL acl = listable ? UserFirstDacl(FILE_ALL_ACCESS, GRANT_ACCESS)
+                        : UserFirstDacl(FILE_LIST_DIRECTORY, DENY_ACCESS);
+    if (acl == nullptr) return false;
+    const DWORD set =
+        ::SetSecurityInfo(folder_, SE_FILE_OBJECT, kOwnDacl, nullptr, nullptr, acl, nullptr);
+    ::LocalFree(acl);
+    return set == ERROR_SUCCESS;
+#else
+    return ::chmod(".", listable ? 0755 : 0311) == 0;
+#endif
+  }
+#ifdef _WIN32
+  HANDLE folder_ = INVALID_HANDLE_VALUE;
+#endif
+  bool denied_ = false;
+};
+
+class CountedVisits final : public DirectoryLister::Visitor {
+ public:
+  bool Visit(const char*, const EntryStamp&) override {
+    ++visits;
+    return true;
+  }
+  int visits = 0;
+};
+
+// A folder the search cannot read (a share gone, access refused) is no empty
+// folder: the listing fails, and the catalogue keeps what it held.
+TEST_F(RealFile, AFolderTheUserMayNotListIsNotListedEmpty) {
+  ASSERT_TRUE(MarkReadOnly());
+  RequireEnforced();
+  if (Stopped()) return;
+  std::unique_ptr<HeldState> held = MakeHeldState();
+  PlatformDirectoryLister lister;
+  {
+    UnlistedFolder unlisted;
+    ASSERT_TRUE(unlisted.denied());
+    CountedVisits names;
+    EXPECT_EQ(lister.ForEachMatch(kPartyFilePattern, names), ListResult::kFailed);
+    EXPECT_EQ(names.visits, 0);
+    EXPECT_EQ(BuildCatalogue(file_, lister, held->catalogue), ListResult::kFailed);
+    EXPECT_EQ(held->catalogue.count, 1);
+    EXPECT_STREQ(held->catalogue.fileNames[0], kPartyName);
+  }
+  CountedVisits names;
+  EXPECT_EQ(lister.ForEachMatch(kPartyFilePattern, names), ListResult::kListed);
+  EXPECT_EQ(names.visits, 1);
 }
 
 }  // namespace

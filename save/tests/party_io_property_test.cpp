@@ -597,8 +597,11 @@ class Session {
       case Op::kBuildCatalogue: {
         what << "() via " << faults.Describe();
         trace_.push_back(what.str());
-        const int count = BuildCatalogue(file, lister_, actual_->catalogue);
-        if (!ModelBuild(model, count)) return;
+        if (BuildCatalogue(file, lister_, actual_->catalogue) != ListResult::kListed) {
+          problems_ << "  the listing failed\n";
+          return;
+        }
+        if (!ModelBuild(model, actual_->catalogue.count)) return;
         break;
       }
       case Op::kReadStage: {

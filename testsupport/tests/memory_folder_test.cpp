@@ -197,4 +197,29 @@ TEST(MemoryFolderTest, TellsAReadFaultInsideASearchFromOneOutside) {
   EXPECT_FALSE(folder.firedInListing());
 }
 
+// Each armed listing hands out its first matches, then fails; one armed
+// past the last match fails at the end. The listings after them list.
+TEST(MemoryFolderTest, AFailingListingVisitsItsFirstMatchesThenFails) {
+  MemoryFolder folder;
+  const std::vector<std::string> all = {"party001.dat", "party002.dat", "party003.dat"};
+  for (const std::string& name : all) folder.PutFile(name, {1});
+  const struct {
+    int after;
+    std::vector<std::string> visited;
+  } cases[] = {{0, {}}, {2, {"party001.dat", "party002.dat"}}, {5, all}};
+  for (const auto& c : cases) {
+    folder.ResetCounts();
+    folder.FailListing(2, c.after);
+    for (int armed = 0; armed < 2; ++armed) {
+      Names found;
+      EXPECT_EQ(folder.ForEachMatch("party???.dat", found), ListResult::kFailed) << c.after;
+      EXPECT_EQ(found.names, c.visited) << c.after;
+    }
+    EXPECT_TRUE(folder.firedInListing());
+    Names found;
+    EXPECT_EQ(folder.ForEachMatch("party???.dat", found), ListResult::kListed) << c.after;
+    EXPECT_EQ(found.names, all) << c.after;
+  }
+}
+
 }  // namespace

@@ -136,10 +136,10 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
   DirectoryLister* directory() override { return this; }
   StartupPlatform* startup() override { return this; }
 
-  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override {
     if (order_ == nullptr) return folder_.ForEachMatch(pattern, visitor);
     Names matches;
-    folder_.ForEachMatch(pattern, matches);
+    if (folder_.ForEachMatch(pattern, matches) != ListResult::kListed) return ListResult::kFailed;
     std::vector<std::string> names;
     for (const std::string& name : order_->Listed()) {
       if (std::find(matches.names.begin(), matches.names.end(), name) != matches.names.end()) {
@@ -150,8 +150,9 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     for (const std::string& name : names) {
-      if (!visitor.Visit(name.c_str(), matches.stamps[name])) return;
+      if (!visitor.Visit(name.c_str(), matches.stamps[name])) break;
     }
+    return ListResult::kListed;
   }
 
   bool EntryExists(const char*) override { return true; }
