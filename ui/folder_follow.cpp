@@ -21,12 +21,17 @@ std::uint64_t FolderFollow::Now() {
 }
 
 void FolderFollow::OnFolderMessage(WPARAM wParam) {
-  if (wParam == FolderWatch::kEnded) {
-    schedule_.WatchEnded(Now());
-  } else {
-    schedule_.Changed(Now());
-  }
+  // An end told by a watch replaced since is stale.
+  if (wParam == FolderWatch::kEnded && !watch_.Alive()) WatchEnded();
+  schedule_.Changed(Now());
   Arm();
+}
+
+// The folder went, or another stands at its path: watched again once it is
+// back, and listed then.
+void FolderFollow::WatchEnded() {
+  watch_.Stop();
+  schedule_.WatchEnded(Now());
 }
 
 void FolderFollow::OnTimer() {
@@ -36,6 +41,9 @@ void FolderFollow::OnTimer() {
   if (due.startWatch) schedule_.WatchStarted(now, watch_.Start(window_, kFolderChangedMessage));
   if (due.read) {
     const FollowOutcome outcome = session_.FolderChanged();
+    // No notification tells of a folder above renamed: a listing that failed
+    // asks the watch.
+    if (outcome == FollowOutcome::kRetry && watch_.watching() && !watch_.Alive()) WatchEnded();
     schedule_.Read(Now(), outcome == FollowOutcome::kDone ? FollowSchedule::ReadOutcome::kDone
                           : outcome == FollowOutcome::kRetry
                               ? FollowSchedule::ReadOutcome::kRetry

@@ -46,6 +46,7 @@ class FolderFollow {
  private:
   std::uint64_t Now();
   bool PlayerIsBusy() const;
+  void WatchEnded();
   void Arm();
 
   EditorSession& session_;
