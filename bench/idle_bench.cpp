@@ -1,9 +1,19 @@
-// idle_bench <game folder> <seconds> <program> <baseline>: the processor
-// time each program takes while it sits idle. Starts the program in the
-// game folder, where nothing changes meanwhile, and the baseline in its
-// save folder (so that the two are told apart by their current folders),
-// waits for their windows, lets them settle, then takes the processor time
-// of each over the same stretch, so that both see the same load.
+// idle_bench [--hold <name>] <game folder> <seconds> <program> <baseline>:
+// the processor time each program takes while it sits idle. Starts the
+// program in the game folder, where nothing changes meanwhile, and the
+// baseline in its save folder (so that the two are told apart by their
+// current folders), waits for their windows, lets them settle, then takes
+// the processor time of each over the same stretch, so that both see the
+// same load.
+//
+// With --hold, the save of that name is held as the game holds the file it
+// saves into: once the program's window shows, the first save is made
+// current (Home in the save list, as the reload bench does), then this
+// process opens the named one, which must be another, with share mode 0,
+// writes its money bytes back as they were (a change the program's watch
+// sees, while the file stays byte for byte the same) and keeps it open
+// until the stretch is over. The program's read of the folder thus finds a
+// save held that is not current.
 //
 // The time is the kernel's count for the Linux process that Wine runs the
 // program in, read from /proc through drive Z: (utime and stime of its
@@ -24,6 +34,7 @@
 
 #include "bench/bench_common.h"
 #include "bench/remote_dialog.h"
+#include "testsupport/party_offsets.h"
 
 namespace {
 
@@ -150,6 +161,46 @@ double ThreadSeconds(DWORD processId, std::set<DWORD>* threads) {
   return sum;
 }
 
+// Opens the file without sharing and writes its money bytes back through
+// the handle; the handle, or INVALID_HANDLE_VALUE with a message.
+HANDLE HoldAndTouch(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length =
+      ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  if (length <= 0) return INVALID_HANDLE_VALUE;
+  HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "cannot hold %s (error %lu)\n", path.c_str(), ::GetLastError());
+    return h;
+  }
+  const LONG at = static_cast<LONG>(expected_layout::kAtMoney);
+  unsigned char bytes[2] = {};
+  DWORD got = 0, put = 0;
+  if (::SetFilePointer(h, at, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !::ReadFile(h, bytes, 2, &got, nullptr) || got != 2 ||
+      ::SetFilePointer(h, at, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !::WriteFile(h, bytes, 2, &put, nullptr) || put != 2) {
+    std::fprintf(stderr, "cannot write %s back as it was (error %lu)\n", path.c_str(),
+                 ::GetLastError());
+    ::CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+// True when another open of the file, shared every way, is refused for
+// sharing: the hold is still there.
+bool StillHeld(const std::string& path) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 struct Idle {
   std::string label;
   std::string path;
@@ -167,8 +218,16 @@ struct Idle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string holdName;
+  if (argc == 7 && std::strcmp(argv[1], "--hold") == 0) {
+    holdName = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 5 || std::atoi(argv[2]) < 1) {
-    std::fprintf(stderr, "usage: idle_bench <game folder> <seconds> <program> <baseline>\n");
+    std::fprintf(stderr,
+                 "usage: idle_bench [--hold <name>] <game folder> <seconds> <program> "
+                 "<baseline>\n");
     return 2;
   }
   const int seconds = std::atoi(argv[2]);
@@ -181,6 +240,21 @@ int main(int argc, char** argv) {
     if (!p.program.Start(p.path, p.folder)) return 1;
     p.dialog = p.program.WaitForDialog(p.label, kStartTimeoutSeconds);
     if (p.dialog == nullptr) return 1;
+  }
+  const std::string heldPath = std::string(argv[1]) + "\\save\\" + holdName;
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const Save* current = nullptr;
+  std::vector<Save> saves;
+  if (!holdName.empty()) {
+    if (!ListSaves(argv[1], &saves)) return 1;
+    current = ChooseFirstSave(idle[0].dialog, saves, idle[0].label, kStartTimeoutSeconds);
+    if (current == nullptr) return 1;
+    if (current->path == heldPath) {
+      std::fprintf(stderr, "%s is the current save: hold another\n", holdName.c_str());
+      return 1;
+    }
+    held = HoldAndTouch(heldPath);
+    if (held == INVALID_HANDLE_VALUE) return 1;
   }
   ::Sleep(kSettleMs);
   for (Idle& p : idle) {
@@ -203,8 +277,14 @@ int main(int argc, char** argv) {
     p.procAfter = ProcSeconds(p.unixPid);
     p.threadsAfter = ThreadSeconds(p.program.processId(), &p.threadIdsAfter);
   }
+  const bool heldThroughout = held == INVALID_HANDLE_VALUE || StillHeld(heldPath);
   bool ok = true;
   for (Idle& p : idle) ok = p.program.Close(p.label, p.dialog) && ok;
+  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+  if (!heldThroughout) {
+    std::fprintf(stderr, "%s was not held to the end of the stretch\n", heldPath.c_str());
+    return 1;
+  }
   for (const Idle& p : idle) {
     if (p.procBefore < 0 || p.procAfter < 0 || p.threadsBefore < 0 || p.threadsAfter < 0) {
       std::fprintf(stderr, "%s: its processor time could not be read\n", p.label.c_str());
@@ -212,10 +292,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf(
-      "idle under Wine: processor time over %.1f s, %.0f s after the windows showed, "
-      "nothing changing in the folder\n",
-      wall, kSettleMs / 1e3);
+  if (holdName.empty()) {
+    std::printf(
+        "idle under Wine: processor time over %.1f s, %.0f s after the windows showed, "
+        "nothing changing in the folder\n",
+        wall, kSettleMs / 1e3);
+  } else {
+    std::printf(
+        "idle beside a held save under Wine: processor time over %.1f s; %s current (Home in "
+        "the save list), then save\\%s held by another program (CreateFileW, share mode 0) "
+        "and written back as it was, %.0f s before the stretch, held to its end\n",
+        wall, current->name.c_str(), holdName.c_str(), kSettleMs / 1e3);
+  }
   std::printf("  %-24s %8s %10s %8s %16s %22s\n", "program", "ms", "% of core", "threads",
               "GetThreadTimes", "since start: /proc, GTT");
   for (const Idle& p : idle) {
@@ -234,9 +322,10 @@ int main(int argc, char** argv) {
   }
   const bool met = idle[0].Proc() <= idle[1].Proc() + kResolutionSeconds;
   std::printf(
-      "idle %s: %.0f ms against %s %.0f ms over %.0f s (goal: no more than the bare "
+      "idle%s %s: %.0f ms against %s %.0f ms over %.0f s (goal: no more than the bare "
       "dialog, within %.0f ms, the counts' resolution): %s\n",
-      idle[0].label.c_str(), idle[0].Proc() * 1e3, idle[1].label.c_str(), idle[1].Proc() * 1e3,
-      wall, kResolutionSeconds * 1e3, met ? "met" : "MISSED");
+      holdName.empty() ? "" : " beside a held save,", idle[0].label.c_str(), idle[0].Proc() * 1e3,
+      idle[1].label.c_str(), idle[1].Proc() * 1e3, wall, kResolutionSeconds * 1e3,
+      met ? "met" : "MISSED");
   return ok ? 0 : 1;
 }

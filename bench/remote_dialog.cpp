@@ -1,9 +1,13 @@
 #include "bench/remote_dialog.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "bench/bench_common.h"
+#include "testsupport/party_offsets.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -15,6 +19,28 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
+}
+
+bool ReadMoney(const std::string& path, int* money) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  unsigned char bytes[2] = {};
+  DWORD got = 0;
+  const bool ok = ::SetFilePointer(h, static_cast<LONG>(expected_layout::kAtMoney), nullptr,
+                                   FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                  ::ReadFile(h, bytes, 2, &got, nullptr) && got == 2;
+  ::CloseHandle(h);
+  *money = bytes[0] | bytes[1] << 8;
+  return ok;
+}
+
+// The save whose money the edit shows; its money tells it from the others.
+const Save* Shown(const std::vector<Save>& saves, const std::wstring& text) {
+  for (const Save& save : saves) {
+    if (text == std::to_wstring(save.money)) return &save;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -101,5 +127,70 @@ void ParseLabelled(const char* arg, std::string* label, std::string* path) {
     *path = equals + 1;
   } else {
     *label = *path = arg;
+  }
+}
+
+bool ListSaves(const std::string& folder, std::vector<Save>* saves) {
+  const std::string pattern = folder + "\\save\\party???.dat";
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "no party files to read in %s\\save\n", folder.c_str());
+    return false;
+  }
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    Save save;
+    save.name = found.cFileName;
+    save.path = folder + "\\save\\" + save.name;
+    if (!ReadMoney(save.path, &save.money)) {
+      std::fprintf(stderr, "cannot read the money of %s\n", save.path.c_str());
+      ::FindClose(search);
+      return false;
+    }
+    saves->push_back(save);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  if (saves->empty()) {
+    std::fprintf(stderr, "no party files to read in %s\\save\n", folder.c_str());
+    return false;
+  }
+  for (std::size_t i = 0; i < saves->size(); ++i) {
+    for (std::size_t j = i + 1; j < saves->size(); ++j) {
+      if ((*saves)[i].money == (*saves)[j].money) {
+        std::fprintf(stderr, "%s and %s hold the same money: the edit cannot tell them apart\n",
+                     (*saves)[i].name.c_str(), (*saves)[j].name.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+const Save* ChooseFirstSave(HWND dialog, const std::vector<Save>& saves, const std::string& label,
+                            double timeoutSeconds) {
+  HWND list = ::GetDlgItem(dialog, IDC_LIST_SAVE);
+  HWND moneyEdit = ::GetDlgItem(dialog, IDC_EDIT_MONEY);
+  if (list == nullptr || moneyEdit == nullptr) {
+    std::fprintf(stderr, "%s has no save list or money edit\n", label.c_str());
+    return nullptr;
+  }
+  // A key to the list itself: the dialog hands it on whichever control has
+  // the focus.
+  ::PostMessageA(list, WM_KEYDOWN, VK_HOME, 1);
+  ::PostMessageA(list, WM_KEYUP, VK_HOME, 0xC0000001);
+  const double choosing = NowSeconds();
+  for (;;) {
+    // The first row, and the edit showing the money of one of the files.
+    if (SendWaiting(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, -1) == 0) {
+      const Save* current = Shown(saves, ControlText(moneyEdit));
+      if (current != nullptr) return current;
+    }
+    if (NowSeconds() - choosing > timeoutSeconds) {
+      std::fprintf(stderr, "%s: Home in the save list made no save current (money edit \"%ls\")\n",
+                   label.c_str(), ControlText(moneyEdit).c_str());
+      return nullptr;
+    }
+    ::Sleep(1);
   }
 }

@@ -1,10 +1,12 @@
 // What the benchmarks that watch a program through its window share: the
-// program started in a folder, its visible dialog, a control's text.
+// program started in a folder, its visible dialog, a control's text, the
+// game folder's saves and the first of them made current.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A program started with CreateProcessA. Ended with TerminateProcess if it
 // still runs when the object goes, so that a failed run leaves nothing
@@ -44,3 +46,21 @@ LRESULT SendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 // "label=path" or a path.
 void ParseLabelled(const char* arg, std::string* label, std::string* path);
+
+struct Save {
+  std::string path;
+  std::string name;
+  int money = 0;
+};
+
+// The party files of <folder>\save with their money, read shared; false,
+// with a message, when there are none, one cannot be read or two hold the
+// same money (the money edit could not tell them apart).
+bool ListSaves(const std::string& folder, std::vector<Save>* saves);
+
+// Makes the first save of the list current as a player would with the keys
+// (Home in the save list: the list reads a change by the keys at once) and
+// waits until the money edit shows one of the saves; that save, or
+// nullptr, with a message, when none shows within the time.
+const Save* ChooseFirstSave(HWND dialog, const std::vector<Save>& saves, const std::string& label,
+                            double timeoutSeconds);

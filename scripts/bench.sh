@@ -13,8 +13,11 @@
 #   4. the size of each Yrrn.exe and the DLLs it imports;
 #   5. under Wine, how soon the window shows a current save that the game
 #      has saved over (each write to the money edit showing it, and the same
-#      less the quiet period the window waits for), and the processor time
-#      of an idle Yrrn.exe over 30 s against the bare program of part 2.
+#      less the quiet period the window waits for), the same while a file
+#      beside the saves is rewritten every 100 ms (the folder never quiet),
+#      and the processor time of an idle Yrrn.exe over 30 s against the bare
+#      program of part 2, alone and while another program holds a save that
+#      is not current.
 # The figures depend on the load of the machine: the load average is printed
 # before and after. Exit status 1 when a build or a run failed (a goal that
 # is missed is printed, not a failure).
@@ -170,43 +173,65 @@ for exe in "$YRRN_BUILD"/{bench-win64,win64,release/win64,bench-win32,win32,rele
     "$(yrrn_pe_dlls "$exe" | tr '\n' ' ')"
 done
 
-# Reload and idle: each width's Yrrn.exe in a demo game folder of its own,
-# watched by the 64-bit programs (as in part 2: they are not emulated).
+# Reload and idle: each width's Yrrn.exe in a demo game folder of its own
+# for each figure, watched by the 64-bit programs (as in part 2: they are
+# not emulated).
 if [ ${#arches[@]} -gt 0 ] && [ -n "$native_ok" ]; then
+  # fresh_game <name>: a new demo game folder $bench/<name> in $game.
+  fresh_game() {
+    game=$bench/$1
+    rm -rf "$game"
+    "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+  }
   for arch in "${arches[@]}"; do
     case $arch in
       win64) bits=64 ;;
       win32) bits=32 ;;
     esac
     yrrn=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/ui/Yrrn.exe")
-    game=$bench/reload-$arch
-    rm -rf "$game"
-    "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+    baseline=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")
+    reload_bench=$YRRN_BUILD/bench-win64/bench/reload_bench.exe
+    idle_bench=$YRRN_BUILD/bench-win64/bench/idle_bench.exe
+
+    fresh_game "reload-$arch"
     echo "== reload under Wine, $bits-bit: the game saves over the current save, to the window showing it"
-    yrrn_wine "$YRRN_BUILD/bench-win64/bench/reload_bench.exe" "$(yrrn_windows_path "$game")" \
-      "$writes" "Yrrn.exe $bits-bit=$yrrn" >"$bench/reload-$arch.txt" 2>&1 ||
-      problem "$arch reload bench"
+    yrrn_wine "$reload_bench" "$(yrrn_windows_path "$game")" "$writes" "Yrrn.exe $bits-bit=$yrrn" \
+      >"$bench/reload-$arch.txt" 2>&1 || problem "$arch reload bench"
     tr -d '\r' <"$bench/reload-$arch.txt"
 
-    game=$bench/idle-$arch
-    rm -rf "$game"
-    "$YRRN_BUILD/bench-native/tools/demo_saves" "$game" || problem "demo_saves"
+    fresh_game "noisy-$arch"
+    echo "== reload under Wine, $bits-bit, while save/other.tmp is rewritten every 100 ms"
+    yrrn_wine "$reload_bench" --noise other.tmp "$(yrrn_windows_path "$game")" "$writes" \
+      "Yrrn.exe $bits-bit=$yrrn" >"$bench/noisy-$arch.txt" 2>&1 || problem "$arch noisy reload bench"
+    tr -d '\r' <"$bench/noisy-$arch.txt"
+
+    fresh_game "idle-$arch"
     before=$(cd "$game" && sha256sum vERtKA.exe save/*)
     echo "== idle under Wine, $bits-bit: processor time over ${idle_seconds} s against the bare dialog"
-    yrrn_wine "$YRRN_BUILD/bench-win64/bench/idle_bench.exe" "$(yrrn_windows_path "$game")" \
-      "$idle_seconds" "Yrrn.exe $bits-bit=$yrrn" \
-      "baseline $bits-bit=$(yrrn_windows_path "$YRRN_BUILD/bench-$arch/bench/baseline_dialog.exe")" \
-      >"$bench/idle-$arch.txt" 2>&1 || problem "$arch idle bench"
+    yrrn_wine "$idle_bench" "$(yrrn_windows_path "$game")" "$idle_seconds" \
+      "Yrrn.exe $bits-bit=$yrrn" "baseline $bits-bit=$baseline" >"$bench/idle-$arch.txt" 2>&1 ||
+      problem "$arch idle bench"
     tr -d '\r' <"$bench/idle-$arch.txt"
     after=$(cd "$game" && sha256sum vERtKA.exe save/*)
     [ "$before" = "$after" ] || problem "an idle Yrrn.exe changed its game folder"
+
+    # The save held is written back as it was: the folder stays the same.
+    fresh_game "held-$arch"
+    before=$(cd "$game" && sha256sum vERtKA.exe save/*)
+    echo "== idle under Wine, $bits-bit, party001.dat current and party002.dat held by another program"
+    yrrn_wine "$idle_bench" --hold party002.dat "$(yrrn_windows_path "$game")" "$idle_seconds" \
+      "Yrrn.exe $bits-bit=$yrrn" "baseline $bits-bit=$baseline" >"$bench/held-$arch.txt" 2>&1 ||
+      problem "$arch idle bench beside a held save"
+    tr -d '\r' <"$bench/held-$arch.txt"
+    after=$(cd "$game" && sha256sum vERtKA.exe save/*)
+    [ "$before" = "$after" ] || problem "an idle Yrrn.exe beside a held save changed its game folder"
   done
 fi
 
 yrrn_log "load after: $(uptime)"
 echo "== goals"
 cat "$bench"/native.txt "$bench"/win*.txt "$bench"/startup-*.txt "$bench"/reload-*.txt \
-  "$bench"/idle-*.txt 2>/dev/null | tr -d '\r' |
+  "$bench"/noisy-*.txt "$bench"/idle-*.txt "$bench"/held-*.txt 2>/dev/null | tr -d '\r' |
   grep -E 'goal <=|goal:|bytes per write|bytes per undo' || true
 yrrn_cleanup
 if [ ${#problems[@]} -gt 0 ]; then
