@@ -230,6 +230,12 @@ void EditorSession::WriteExtended() {
 
   recorder_.Begin(name, WriteKind::kMember, pos, roster_.members[pos].name, shown_);
   const Outcome written = ::WriteMember(recorder_, name, pos, input, roster_);
+  if (!Succeeded(written) && !recorder_.moved()) {
+    // Nothing went in: the typing comes back as typed.
+    SetText(NumberField::kMemberLevel, level);
+    SetText(NumberField::kMovement, movement);
+    SetText(NumberField::kJump, jump);
+  }
   ReportWrite(name, written);
   RememberWrite(written);
   AfterWrite(name, written, kMemberPanel);
@@ -421,7 +427,8 @@ FollowOutcome EditorSession::FolderChanged() {
     return FollowOutcome::kRetry;
   }
   // Yrrn's own writes read back as shown.
-  if (now == shown_) {
+  // Unless the member panel still shows a member the game moved.
+  if (now == shown_ && !memberMoved_) {
     behind_ = false;
     return FollowOutcome::kDone;
   }
@@ -526,7 +533,11 @@ void EditorSession::Take(int index, const SaveRead& read, unsigned overwrite) {
     // The record the typing was for stays beneath it.
     const MemberRecord typedFor = roster_.members[slot];
     roster_ = read.roster;
-    if (memberMoved_) roster_.members[slot] = typedFor;
+    // The list names what the file holds now.
+    if (memberMoved_) {
+      roster_.members[slot] = typedFor;
+      CopyRow(roster_.members[slot].name, read.roster.members[slot].name);
+    }
   } else {
     roster_ = read.roster;
     memberMoved_ = false;
@@ -588,8 +599,12 @@ bool EditorSession::Follow(const char* followed, unsigned overwrite, const char*
   RefreshRows(readAnyway, held);
   const int index = IndexOf(name);
   SaveRead read;
-  const Outcome outcome =
-      index >= 0 ? ReadSave(file_, name, currentMember_, read) : Outcome::kMissing;
+  // Alone only the file just written or taken back; the current save
+  // beside an undo of another is read shared.
+  const bool alone = readAnyway == nullptr || std::strcmp(readAnyway, name) == 0;
+  const Outcome outcome = index < 0 ? Outcome::kMissing
+                          : alone   ? ReadSave(file_, name, currentMember_, read)
+                                    : ReadSave(shared_, name, currentMember_, read);
   if (outcome == Outcome::kInUse || outcome == Outcome::kTooShort) {
     // Held, or cut short while the game writes it: what is shown stays, and
     // is read once quiet.

@@ -141,7 +141,8 @@ class EditorSession {
   // FolderChanged at the next quiet moment. A keystroke never opens a file.
   // A listing that failed is wanted again too.
   bool readWanted() const {
-    return listPending_ || (behind_ && currentSave_ >= 0 && !HasUnwrittenChanges());
+    return listPending_ ||
+           ((behind_ || memberMoved_) && currentSave_ >= 0 && !HasUnwrittenChanges());
   }
   // An event of the session runs: a box of its own may be up.
   bool busy() const { return inEvent_; }
