@@ -1102,6 +1102,29 @@ class Trial {
       save.seed = random_.Word();
       script_.push_back(save);
     }
+    // Last, so that it is armed for the event: a write or an undo that
+    // stops part-way, or the file held or deleted between the check before
+    // the question and the write.
+    const bool writes = next.kind == Kind::kWriteBasic      ? !extended_
+                        : next.kind == Kind::kWriteExtended ? extended_ && member
+                                                            : false;
+    if ((writes || (next.kind == Kind::kUndo && followsPartial_)) && random_.Chance(5)) {
+      Act fail;
+      fail.kind = Kind::kFailWrite;
+      fail.a = random_.Between(2, 3);
+      fail.b = random_.Between(1, 2);
+      script_.push_back(fail);
+      decided_ = true;  // no other fault comes between
+    } else if (next.kind == Kind::kWriteExtended && extended_ && member && random_.Chance(12)) {
+      Act change;
+      change.kind = Kind::kInEvent;
+      change.a = static_cast<int>(Moment::kBeforeOpen);
+      change.b = static_cast<int>(random_.Chance(50) ? Change::kHold : Change::kDelete);
+      change.seed = random_.Word();
+      change.seed = change.seed - change.seed % 8 + 1;
+      script_.push_back(change);
+      decided_ = true;  // no other fault comes between
+    }
   }
 
   // A change inside the event next: for a load, before one of its opens;
