@@ -1060,6 +1060,23 @@ class Trial {
   // member whose slot the game then fills with another character or none.
   void Prelude(const Act& next) {
     if (target_.empty()) return;
+    // The player takes back by hand the typing for a member the game moved.
+    if (moved_ && random_.Chance(20)) {
+      for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+        if (!NumberChanged(f)) continue;
+        Act back = TypingIn(f);
+        back.text = std::to_string(SeenValue(f));
+        script_.push_back(back);
+      }
+      for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+        if (!PickChanged(f)) continue;
+        Act back;
+        back.kind = Kind::kPick;
+        back.a = f;
+        back.b = ReadPick(f);
+        script_.push_back(back);
+      }
+    }
     const int basicField = random_.Below(3);
     const int memberField = 3 + random_.Below(3);
     const bool member = member_ >= 0;
@@ -2735,7 +2752,7 @@ class Trial {
                 << (wanted ? "one" : "none") << '\n';
     }
     if (wanted) Reach("a read wanted once the typing had gone");
-    if (moved_ && !AnyChanged()) Reach("typing for a moved member typed back");
+    if (moved_ && !MemberChanged()) Reach("typing for a member the game moved taken back");
     CheckFollowsTheFile();
   }
 
@@ -3377,6 +3394,7 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                            "typing over a slot the game gave another character",
                            "typing over a slot the game's roster no longer reaches",
                            "typing kept for a member the game took out of the slot",
+                           "typing for a member the game moved taken back",
                            "the game opened a file the editor was reading",
                            "the game refused beside the player's own open",
                            "a folder change that ended the current save",
