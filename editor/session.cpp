@@ -428,7 +428,7 @@ FollowOutcome EditorSession::FolderChanged() {
   }
   // Yrrn's own writes read back as shown.
   // Unless the member panel still shows a member the game moved.
-  if (now == shown_ && !memberMoved_) {
+  if (now == shown_ && !(memberMoved_ && !HasUnwrittenChanges())) {
     behind_ = false;
     return FollowOutcome::kDone;
   }

@@ -28,6 +28,8 @@ void FaultFile::FailWrite(int n, std::size_t part) {
   writePart_ = part;
 }
 
+void FaultFile::DuringReads(Action action) { duringReads_ = std::move(action); }
+
 void FaultFile::Disarm() {
   action_ = nullptr;
   openCountdown_ = 0;
@@ -39,6 +41,18 @@ void FaultFile::Disarm() {
 void FaultFile::ClearLog() {
   log_.clear();
   actionAt_ = -1;
+  openAt_ = -1;
+}
+
+const FaultFile::OpenEntry* FaultFile::openEntry() const {
+  return openAt_ >= 0 && openAt_ < static_cast<int>(log_.size()) && inner_.IsOpen()
+             ? &log_[static_cast<std::size_t>(openAt_)]
+             : nullptr;
+}
+
+void FaultFile::Close() {
+  openAt_ = -1;
+  inner_.Close();
 }
 
 int FaultFile::faultAt() const {
@@ -83,10 +97,12 @@ OpenStatus FaultFile::OpenWith(const char* name, OpenMode mode, bool shared) {
   const bool fails = failing_ != OpenStatus::kOk && (!writeModesOnly_ || mode != OpenMode::kRead);
   entry.status = fails ? failing_ : shared ? inner_.OpenShared(name) : inner_.Open(name, mode);
   log_.push_back(entry);
+  openAt_ = entry.status == OpenStatus::kOk ? static_cast<int>(log_.size()) - 1 : -1;
   return entry.status;
 }
 
 std::int64_t FaultFile::Read(void* buffer, std::size_t size) {
+  if (duringReads_ && openEntry() != nullptr) duringReads_();
   if (readCountdown_ > 0 && --readCountdown_ == 0) {
     if (!log_.empty()) log_.back().faulted = true;
     return -1;

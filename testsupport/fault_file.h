@@ -5,7 +5,9 @@
 // opens fail with a status while the disk or the network is gone; the n-th
 // read fails, and the n-th write writes its first bytes and fails. Each
 // open since ClearLog is kept with what happened in it, so that a test can
-// tell where a fault came and whether the open it came in wrote.
+// tell where a fault came and whether the open it came in wrote. At every
+// read, an action may look at the files while one is open, as the running
+// game does when it saves beside the editor.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +44,9 @@ class FaultFile final : public ForwardingFile {
   // first part bytes (never all of them) and returns false.
   void FailRead(int n);
   void FailWrite(int n, std::size_t part);
+  // The action runs at every Read, before it reads, while the file is open;
+  // it stays until replaced (null: none). Disarm leaves it.
+  void DuringReads(Action action);
   // Forgets the armed actions and faults; failing opens stay.
   void Disarm();
 
@@ -53,11 +58,14 @@ class FaultFile final : public ForwardingFile {
   int faultAt() const;
   // Where the last entry with a Write call is; -1 for none.
   int lastWritingOpen() const;
+  // The entry of the file open now; null while none is.
+  const OpenEntry* openEntry() const;
 
   OpenStatus Open(const char* name, OpenMode mode) override;
   OpenStatus OpenShared(const char* name) override;
   std::int64_t Read(void* buffer, std::size_t size) override;
   bool Write(const void* buffer, std::size_t size) override;
+  void Close() override;
 
  private:
   OpenStatus OpenWith(const char* name, OpenMode mode, bool shared);
@@ -71,5 +79,7 @@ class FaultFile final : public ForwardingFile {
   int readCountdown_ = 0;
   int writeCountdown_ = 0;
   std::size_t writePart_ = 0;
+  Action duringReads_;
+  int openAt_ = -1;  // the log entry of the file open now, or -1
   std::vector<OpenEntry> log_;
 };

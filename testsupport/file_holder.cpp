@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,6 +28,14 @@ std::vector<std::uint8_t> FileContent(const std::string& name) {
   }
   ::CloseHandle(handle);
   return bytes;
+}
+
+bool GameCanOpen(const std::string& name) {
+  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;
+  ::CloseHandle(handle);
+  return true;
 }
 
 bool FileHolder::Hold(const char* name) {
@@ -73,6 +82,16 @@ std::vector<std::uint8_t> FileContent(const std::string& name) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return bytes;
+}
+
+// A shared lock fails only against the exclusive one that stands in for
+// share mode 0.
+bool GameCanOpen(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool refused = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return !refused;
 }
 
 // The lock that CFile takes stands in for share mode 0 here.

@@ -11,6 +11,11 @@
 // the session tests read every file); empty when it cannot be opened.
 std::vector<std::uint8_t> FileContent(const std::string& name);
 
+// Opens the file as the game's C run-time does (fopen: every sharing mode)
+// and closes it again: false only when an open without sharing, the
+// editor's or another program's, refuses it.
+bool GameCanOpen(const std::string& name);
+
 class FileHolder {
  public:
   FileHolder() = default;

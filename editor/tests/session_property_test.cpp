@@ -3,15 +3,31 @@
 // fault to it as it applies it to the folder, and after every event decodes
 // with the reference reader (testsupport/party_reader.h) what the panels must
 // show. It knows the rules and nothing of the session's choices:
-//   - each panel with a current target shows its file as it was at the last
-//     event that loaded that target, apart from the fields the player set
-//     since, which show what was set; a panel without a target shows only
-//     what the player typed or picked since;
+//   - each panel with a current target shows its file as it was when that
+//     panel last took it, apart from the fields the player set since, which
+//     show what was set; a panel without a target shows only what the
+//     player typed or picked since. The basic panel is search, money and
+//     level; the member panel the member's fields and the stage, which its
+//     write writes;
+//   - nothing typed is lost: only choosing a save (or a member, for the
+//     member's fields), the save's end (gone or unreadable), a write of
+//     that panel that went in (in part: both panels) or an undo of its
+//     write takes a typed field's text or row away;
 //   - a write changes only its target's fields, to the values shown after
-//     limits, and only while the file is as the panels were loaded from it;
-//     a file that changed while a load read it is not as it was loaded;
+//     limits, and only while the file is as the panels were last taken from
+//     it; a file that changed while a load read it is not as it was loaded;
 //   - a member write and an undo are checked before their question: one that
-//     cannot go ahead asks nothing;
+//     cannot go ahead asks nothing; a No, a refused character and a write
+//     the file refuses (held, read-only, denied) read nothing afterwards
+//     and keep every field;
+//   - after a write that the file did not refuse, and after every undo, the
+//     save is read back: the panel written shows the file, the other keeps
+//     its typed fields over the file (a write refused as changed keeps
+//     both panels' typing; one that went in part-way none), and the member
+//     panel keeps its typing against the file only while its slot holds
+//     the character typed for: else its writes are refused until a member
+//     is chosen. A read-back that finds the file held keeps the panels, the
+//     panel written showing what went in, and wants a read;
 //   - after a write the message tells what the file then holds: nothing but
 //     the read after it when every byte went in; why, when none did;
 //     written in part, with an undo that takes back every byte that moved,
@@ -22,16 +38,25 @@
 //     since (with the older writes of that file) or is gone;
 //   - a folder change is a load of what changed: the list is the folder's
 //     listing, each file that could be read all through it at its stage; a
-//     panel without changed fields shows its file as it is now (the member
-//     by its slot) or, its file gone, has no target; one with changed
-//     fields keeps every field and what its next write is checked against;
-//     a read that failed leaves the panels, and the next member chosen
-//     reads the whole file unless the basic panel holds changes. It reads
-//     shared, asks and tells nothing, and says to call again only after a
-//     file was held, shorter than a party file or changed;
+//     current save with no typing shows its file as it is now (the member
+//     by its slot) or, its file gone, has no target; with typing, every
+//     field and what the next write is checked against stay, and the file
+//     is read once the typing has gone (readWanted); a read that failed
+//     leaves the panels, and the next member chosen reads the whole file
+//     unless the basic panel or the stage holds typing. It reads shared,
+//     asks and tells nothing, says to call again exactly when the current
+//     save could not be read steadily, and is refused while a box of the
+//     session's is up;
+//   - after every event a panel that holds no typing shows its file as it
+//     is now, unless the session wants a read or has not heard of the
+//     change yet;
+//   - every open but those of the file the player reads or writes in the
+//     event is shared, and the game's own opens (fopen: every sharing mode)
+//     are never refused beside them;
 //   - a field is changed when its text holds no number or another one than
 //     the file's when its panel was read, or its combo another row; closing
-//     asks exactly then;
+//     and the system's end ask exactly then (never over a box, never when
+//     the end cannot be refused);
 //   - nothing else changes a byte, makes a file or changes a length; an
 //     event tells at most one message, and only once the window shows what
 //     it will show after the event.
@@ -40,7 +65,8 @@
 // over it or only moves its bytes, the file goes, the disk or the network
 // fails every open) and inside them, through FaultFile: right before any
 // open of a load, while a question is up, right after the open that wrote,
-// and as I/O errors at any read or write.
+// and as I/O errors at any read or write. At every read the game opens the
+// file read as its own saves do.
 //
 // Three sessions in four run on a MemoryFolder; the fourth on real files in
 // a temporary folder through CFile and PlatformDirectoryLister, with a
@@ -66,6 +92,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -112,16 +139,32 @@ using Bytes = std::vector<std::uint8_t>;
 using Lock = MemoryFolder::Lock;
 
 const char* MessageName(MessageId id) {
-  static const char* const kNames[] = {
-      "kChooseSave",         "kChooseMember",        "kRefusedCharacter",
-      "kWriteQuestion",      "kCannotRead",          "kCannotReadInUse",
-      "kCannotReadReadOnly", "kCannotReadDenied",    "kCannotWrite",
-      "kCannotWriteInUse",   "kCannotWriteReadOnly", "kCannotWriteDenied",
-      "kChangedSinceShown",  "kWrittenInPart",       "kUndoFileMissing",
-      "kCannotUndo",         "kCannotUndoInUse",     "kCannotUndoReadOnly",
-      "kCannotUndoDenied",   "kChangedSinceWritten", "kUndoQuestion",
-      "kUndoBasicQuestion",  "kUndoMemberQuestion",  "kUndoMemberStageQuestion",
-      "kCloseQuestion"};
+  static const char* const kNames[] = {"kChooseSave",
+                                       "kChooseMember",
+                                       "kRefusedCharacter",
+                                       "kWriteQuestion",
+                                       "kCannotRead",
+                                       "kCannotReadInUse",
+                                       "kCannotReadReadOnly",
+                                       "kCannotReadDenied",
+                                       "kCannotWrite",
+                                       "kCannotWriteInUse",
+                                       "kCannotWriteReadOnly",
+                                       "kCannotWriteDenied",
+                                       "kChangedSinceShown",
+                                       "kMemberChangedSinceShown",
+                                       "kWrittenInPart",
+                                       "kUndoFileMissing",
+                                       "kCannotUndo",
+                                       "kCannotUndoInUse",
+                                       "kCannotUndoReadOnly",
+                                       "kCannotUndoDenied",
+                                       "kChangedSinceWritten",
+                                       "kUndoQuestion",
+                                       "kUndoBasicQuestion",
+                                       "kUndoMemberQuestion",
+                                       "kUndoMemberStageQuestion",
+                                       "kCloseQuestion"};
   const int i = static_cast<int>(id);
   return i >= 0 && i < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[i] : "?";
 }
@@ -214,6 +257,7 @@ class WatchedLister final : public DirectoryLister {
     return false;
   }
   void Clear() { ranges_.clear(); }
+  bool listed() const { return !ranges_.empty(); }
 
  private:
   DirectoryLister& inner_;
@@ -240,6 +284,9 @@ class Folder {
   virtual int misuses() const { return 0; }
   // Every entry as it is now; locks are not read back.
   virtual Tree Contents() = 0;
+  // The game opens the file as its saves do (every sharing mode): false when
+  // an open without sharing refuses it.
+  virtual bool GameOpens(const std::string& name) = 0;
 
   void BeginEvent() {
     fault().ClearLog();
@@ -284,6 +331,12 @@ class InMemory final : public Folder {
     return *bytes;
   }
   int misuses() const override { return folder_.misuses(); }
+  // The folder knows no sharing: the editor's open without it, as the log
+  // has it, is what refuses the game.
+  bool GameOpens(const std::string& name) override {
+    const FaultFile::OpenEntry* open = fault_.openEntry();
+    return open == nullptr || open->name != name || open->shared;
+  }
   Tree Contents() override {
     Tree tree;
     for (const auto& entry : folder_.Entries()) {
@@ -351,6 +404,8 @@ class OnDisk final : public Folder {
     if (!fs::is_regular_file(name, error)) return std::nullopt;
     return name == held_ ? holder_.Read(name) : FileContent(name);
   }
+
+  bool GameOpens(const std::string& name) override { return GameCanOpen(name); }
 
   Tree Contents() override {
     Tree tree;
@@ -456,6 +511,7 @@ enum class Kind {
   kUndo,           // b: the answer
   kFolderChanged,  // the window hears that the save folder changed
   kClose,          // b: the answer
+  kQueryEnd,       // the system ends the session: a: 1 when it cannot be refused; b: the answer
   // Faults between them. A file is chosen by a: see Trial::Choose.
   kHold,       // another program holds the file (and lets go of any other)
   kRelease,    // it lets go
@@ -476,8 +532,16 @@ enum class Kind {
 
 // How the game saves over a file: a new party, one that keeps the bytes of
 // the fields last written, or one that changes only those fields (the
-// party earned gold since).
-enum class GameSaveKind { kNew, kSameFields, kOnlyFields };
+// party earned gold since); or the file with another character in the
+// member's slot, the roster ending at it, or no roster at all.
+enum class GameSaveKind {
+  kNew,
+  kSameFields,
+  kOnlyFields,
+  kOtherCharacter,
+  kShorterRoster,
+  kNoRoster
+};
 
 // When a change inside an event comes.
 enum class Moment {
@@ -495,7 +559,7 @@ struct Act {
   std::string text;
 };
 
-bool IsEvent(Kind kind) { return kind <= Kind::kClose; }
+bool IsEvent(Kind kind) { return kind <= Kind::kQueryEnd; }
 
 // The open an action before an open comes at: 1 to 8.
 int OpenOf(const Act& act) { return 1 + static_cast<int>(act.seed % 8); }
@@ -549,6 +613,9 @@ std::string Describe(const Act& act) {
     case Kind::kClose:
       out << "Close(), answered " << answer;
       break;
+    case Kind::kQueryEnd:
+      out << "QueryEnd(" << (act.a ? "critical" : "not critical") << "), answered " << answer;
+      break;
     case Kind::kHold:
       out << "[another program holds " << FileChoice(act.a) << ']';
       break;
@@ -574,8 +641,12 @@ std::string Describe(const Act& act) {
       out << '[' << FileChoice(act.a) << " becomes a folder]";
       break;
     case Kind::kGameSave: {
-      static const char* const kHow[] = {"", ", same values at the fields last written",
-                                         ", other values at the fields last written only"};
+      static const char* const kHow[] = {"",
+                                         ", same values at the fields last written",
+                                         ", other values at the fields last written only",
+                                         ", another character in the member's slot",
+                                         ", the roster ending at the member's slot",
+                                         ", no roster"};
       out << "[the game saves over " << FileChoice(act.a) << kHow[act.b] << ", seed " << act.seed
           << ']';
       break;
@@ -627,15 +698,19 @@ std::string Describe(const Act& act) {
 // Answers every question with the answer of the event, and keeps all, with
 // what the window showed at each message and where in the event's opens
 // each question came. A change armed for the question runs while it is up.
+// While each box is up the window hears of the folder and the system asks
+// to end: both must be refused without a box, a read or a change.
 class RecordingPrompter final : public Prompter {
  public:
   void Tell(const Message& message) override {
     tells.push_back(message);
     if (session != nullptr) shownAtTell.push_back(ShownBy(*session));
+    UnderTheBox();
   }
   bool Ask(const Message& message) override {
     asks.push_back(message);
     askedAt.push_back(fault != nullptr ? static_cast<int>(fault->log().size()) : 0);
+    UnderTheBox();
     if (inQuestion) {
       const auto action = std::move(inQuestion);
       inQuestion = nullptr;
@@ -648,18 +723,48 @@ class RecordingPrompter final : public Prompter {
     asks.clear();
     askedAt.clear();
     shownAtTell.clear();
+    underTheBox.clear();
     inQuestion = nullptr;
     answer = false;
   }
 
-  const EditorSession* session = nullptr;
+  EditorSession* session = nullptr;
   const FaultFile* fault = nullptr;
   FaultFile::Action inQuestion;
   std::vector<Message> tells;
   std::vector<Message> asks;
   std::vector<int> askedAt;
   std::vector<Shown> shownAtTell;
+  std::string underTheBox;  // what went wrong there
   bool answer = false;
+
+ private:
+  void UnderTheBox() {
+    // A box asked for under the box is not looked under again.
+    if (session == nullptr || looking_) return;
+    looking_ = true;
+    const Shown before = ShownBy(*session);
+    const std::size_t opens = fault != nullptr ? fault->log().size() : 0;
+    const std::size_t asked = asks.size();
+    const std::size_t told = tells.size();
+    if (session->FolderChanged() != FollowOutcome::kBusy) {
+      underTheBox += "  the folder was read while a box was up\n";
+    }
+    if (session->QueryEnd(false)) underTheBox += "  the session ended while a box was up\n";
+    if (!session->QueryEnd(true))
+      underTheBox += "  a critical end was refused while a box was up\n";
+    if (asks.size() != asked || tells.size() != told) {
+      underTheBox += "  a box came over a box\n";
+      asks.resize(asked);
+      tells.resize(told);
+    }
+    if (fault != nullptr && fault->log().size() != opens) {
+      underTheBox += "  a file was opened under a box\n";
+    }
+    if (!(ShownBy(*session) == before)) underTheBox += "  the panels changed under a box\n";
+    looking_ = false;
+  }
+  bool looking_ = false;
 };
 
 // A write that reached a file, as the test saw it.
@@ -696,7 +801,7 @@ constexpr std::size_t kDepth = 32;
 
 // What the sessions have reached: each message, and the cases the rules
 // are about.
-using Reached = std::set<std::string>;
+using Reached = std::map<std::string, unsigned long>;
 
 // A change inside an event, armed for it, and what it did.
 struct InEvent {
@@ -729,11 +834,23 @@ class Trial {
     session_ = std::make_unique<EditorSession>(folder_->file(), folder_->lister(), prompter_);
     prompter_.session = session_.get();
     prompter_.fault = &folder_->fault();
+    folder_->fault().DuringReads([this] { GameLooks(); });
     session_->Start();
-    if (!prompter_.tells.empty() || !prompter_.asks.empty()) return {"a message at the start", 0};
+    // A fault at the start shows at the first step, which the report names.
+    const auto atStart = [&](const std::string& problem) {
+      if (acts.empty()) acts.push_back(Generate());
+      return Verdict{problem, 0};
+    };
+    if (!prompter_.tells.empty() || !prompter_.asks.empty())
+      return atStart("a message at the start");
     if (Names(session_->catalogue()) != Listing(tree_)) {
-      return {"the save list at the start is not the folder's listing", 0};
+      return atStart("the save list at the start is not the folder's listing");
     }
+    // The start reads what the player did not ask for: all of it shared.
+    problems_.str("");
+    playerFile_.clear();
+    CheckOpens();
+    if (!problems_.str().empty()) return atStart("at the start:\n" + problems_.str());
     const std::size_t total = generate ? static_cast<std::size_t>(count) : acts.size();
     for (std::size_t i = 0; i < total; ++i) {
       if (generate) acts.push_back(Generate());
@@ -875,8 +992,8 @@ class Trial {
 
   Act RandomEvent() {
     Act act;
-    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11, 6, 3};
-    int roll = random_.Below(109);
+    static const int kWeights[] = {14, 12, 16, 12, 7, 6, 11, 11, 11, 6, 3, 3};
+    int roll = random_.Below(112);
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     act.kind = static_cast<Kind>(kind);
@@ -896,11 +1013,13 @@ class Trial {
         break;
       case Kind::kSetText:
         act.a = random_.Below(kNumberFieldCount);
-        act.text = RandomText();
+        // Now and then the player types back what the field showed.
+        act.text =
+            HasTarget(act.a) && random_.Chance(8) ? std::to_string(SeenValue(act.a)) : RandomText();
         break;
       case Kind::kPick:
         act.a = random_.Below(kPickFieldCount);
-        act.b = RandomPickRow(act.a);
+        act.b = random_.Chance(8) ? ReadPick(act.a) : RandomPickRow(act.a);
         break;
       case Kind::kStep:
         act.a = random_.Below(kNumberFieldCount);
@@ -913,10 +1032,117 @@ class Trial {
       case Kind::kClose:
         act.b = random_.Chance(50) ? 1 : 0;
         break;
+      case Kind::kQueryEnd:
+        act.a = random_.Chance(25) ? 1 : 0;
+        act.b = random_.Chance(50) ? 1 : 0;
+        break;
       default:
         break;
     }
     return act;
+  }
+
+  // Mostly a save over the whole file; now and then one that changes the
+  // roster at the member's slot.
+  static int RandomGameSave(Random& random) {
+    return random.Chance(12) ? 3 + random.Below(3) : random.Below(3);
+  }
+
+  Act TypingIn(int field) {
+    Act act;
+    act.kind = Kind::kSetText;
+    act.a = field;
+    act.text = RandomText();
+    return act;
+  }
+
+  // Steps that set up the event next, with small shares: typing in the
+  // panel it does not write, a character the rule refuses, or typing for a
+  // member whose slot the game then fills with another character or none.
+  void Prelude(const Act& next) {
+    if (target_.empty()) return;
+    // The player takes back by hand the typing for a member the game moved.
+    if (moved_ && random_.Chance(20)) {
+      for (int f = static_cast<int>(NumberField::kMemberLevel); f < kNumberFieldCount; ++f) {
+        if (!NumberChanged(f)) continue;
+        Act back = TypingIn(f);
+        back.text = std::to_string(SeenValue(f));
+        script_.push_back(back);
+      }
+      for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+        if (!PickChanged(f)) continue;
+        Act back;
+        back.kind = Kind::kPick;
+        back.a = f;
+        back.b = ReadPick(f);
+        script_.push_back(back);
+      }
+    }
+    const int basicField = random_.Below(3);
+    const int memberField = 3 + random_.Below(3);
+    const bool member = member_ >= 0;
+    if (next.kind == Kind::kWriteBasic && !extended_ && random_.Chance(10)) {
+      if (member && random_.Chance(70)) {
+        script_.push_back(TypingIn(memberField));
+      } else {
+        Act pick;
+        pick.kind = Kind::kPick;
+        pick.a = static_cast<int>(PickField::kStage);
+        pick.b = random_.Between(0, 25);
+        script_.push_back(pick);
+      }
+    } else if (next.kind == Kind::kWriteExtended && extended_ && member && random_.Chance(12)) {
+      if (random_.Chance(40)) {
+        Act pick;
+        pick.kind = Kind::kPick;
+        pick.a = static_cast<int>(PickField::kCharacter);
+        static const int kRefused[] = {0, 2, 31};
+        pick.b = member_ == 0 ? random_.Chance(50) ? 0 : 2 : random_.Pick(kRefused);
+        if (random_.Chance(50)) script_.push_back(TypingIn(basicField));
+        script_.push_back(pick);
+      } else {
+        script_.push_back(TypingIn(basicField));
+      }
+    } else if (next.kind == Kind::kUndo && !log_.empty() && log_.back().file == target_ &&
+               random_.Chance(15)) {
+      if (!log_.back().member) {
+        if (member) script_.push_back(TypingIn(memberField));
+      } else {
+        script_.push_back(TypingIn(basicField));
+      }
+    }
+    if ((next.kind == Kind::kWriteExtended || next.kind == Kind::kFolderChanged) && member &&
+        random_.Chance(6)) {
+      script_.push_back(TypingIn(memberField));
+      Act save;
+      save.kind = Kind::kGameSave;
+      save.b = 3 + random_.Below(3);
+      save.seed = random_.Word();
+      script_.push_back(save);
+    }
+    // Last, so that it is armed for the event: a write or an undo that
+    // stops part-way, or the file held or deleted between the check before
+    // the question and the write.
+    const bool writes = next.kind == Kind::kWriteBasic      ? !extended_
+                        : next.kind == Kind::kWriteExtended ? extended_ && member
+                                                            : false;
+    if ((writes || (next.kind == Kind::kUndo && followsPartial_)) && random_.Chance(5)) {
+      Act fail;
+      fail.kind = Kind::kFailWrite;
+      fail.a = random_.Between(2, 3);
+      fail.b = random_.Between(1, 2);
+      script_.push_back(fail);
+      decided_ = true;  // no other fault comes between
+    } else if (next.kind == Kind::kWriteExtended && extended_ && member && random_.Chance(12)) {
+      Act change;
+      change.kind = Kind::kInEvent;
+      change.a = static_cast<int>(Moment::kBeforeOpen);
+      change.b = static_cast<int>(random_.Chance(50) ? Change::kHold : Change::kDelete);
+      change.seed = random_.Word();
+      change.seed = change.seed - change.seed % 8 + 1;
+      script_.push_back(change);
+      decided_ = true;  // no other fault comes between
+    }
   }
 
   // A change inside the event next: for a load, before one of its opens;
@@ -1001,7 +1227,7 @@ class Trial {
         fault.b = random_.Below(3);
         break;
       case Kind::kGameSave:
-        fault.b = random_.Below(3);
+        fault.b = RandomGameSave(random_);
         break;
       case Kind::kFailRead:
         fault.a = random_.Between(1, 40);
@@ -1035,13 +1261,13 @@ class Trial {
         return change;
       }
       fault.kind = Kind::kGameSave;
-      fault.b = random_.Below(3);
+      fault.b = RandomGameSave(random_);
       return fault;
     }
     if (roll < 45) {
       fault.kind = random_.Chance(75) ? Kind::kGameSave : Kind::kPermute;
       fault.a = random_.Chance(75) ? 0 : RandomFile();
-      fault.b = random_.Below(3);
+      fault.b = fault.kind == Kind::kGameSave ? RandomGameSave(random_) : random_.Below(3);
     } else if (roll < 60) {
       fault.kind = Kind::kNewFile;
       fault.b = !real_ && random_.Chance(5) ? 1 : 0;
@@ -1083,6 +1309,11 @@ class Trial {
   // The next step: a fault now and then, each right before the event it
   // comes ahead of.
   Act Generate() {
+    if (!script_.empty()) {
+      const Act step = script_.front();
+      script_.pop_front();
+      return step;
+    }
     if (ahead_) {
       const Act step = *ahead_;
       ahead_.reset();
@@ -1090,7 +1321,13 @@ class Trial {
     }
     if (!queued_) {
       queued_ = true;
+      decided_ = false;
       next_ = RandomEvent();
+      Prelude(next_);
+      if (!script_.empty()) return Generate();
+    }
+    if (!decided_) {
+      decided_ = true;
       if (followsPartial_ && random_.Chance(40)) {
         Act fault;
         fault.kind = Kind::kGameSave;
@@ -1148,6 +1385,8 @@ class Trial {
   // Whatever changed the file's bytes: a later undo must leave it alone.
   void Changed(const std::string& name) {
     if (pending_ == name) pending_.clear();
+    // The panels may now be behind it, until the window hears of it.
+    if (name == target_) unheard_ = true;
   }
 
   void ReleaseAll() {
@@ -1270,6 +1509,31 @@ class Trial {
   // kOnlyFields, the file with other values in some of those fields.
   Bytes GameSave(const std::string& name, const Bytes& now, GameSaveKind kind,
                  Random& random) const {
+    const int members = now.size() >= kLayoutSize ? ref::ReadParty(now).members : 0;
+    if (kind >= GameSaveKind::kOtherCharacter && members > 0) {
+      // The member shown, while this is its save; else any.
+      const int slot =
+          name == target_ && member_ >= 0 && member_ < members ? member_ : random.Below(members);
+      Bytes bytes = now;
+      const std::int64_t o = SlotAt(slot);
+      if (kind == GameSaveKind::kOtherCharacter) {
+        std::uint8_t character = now[o + kAtCharacter];
+        while (character == now[o + kAtCharacter] || character == 255) {
+          character =
+              static_cast<std::uint8_t>(random.Chance(85) ? random.Below(32) : random.Byte());
+        }
+        bytes[o + kAtCharacter] = character;
+        if (ref::CharacterRow(character) >= 0) {
+          const Bytes field = ref::NameField(character);
+          std::copy(field.begin(), field.end(), bytes.begin() + o + kAtName);
+        }
+      } else {
+        bytes[static_cast<std::size_t>(kind == GameSaveKind::kNoRoster ? SlotAt(0) : o)] = 255;
+      }
+      if (bytes == now) bytes[0] ^= 1;
+      return bytes;
+    }
+    if (kind >= GameSaveKind::kOtherCharacter) kind = GameSaveKind::kNew;
     const WriteEntry* last = NewestWrite(name);
     if (kind == GameSaveKind::kOnlyFields && last != nullptr && !last->fields.empty()) {
       Bytes bytes = now;
@@ -1386,7 +1650,8 @@ class Trial {
         FileNode(e.file)->lock = Lock::kInUse;
         break;
       case Change::kGameSave:
-        Put(e.file, GameSave(e.file, *now, static_cast<GameSaveKind>(random.Below(3)), random));
+        Put(e.file,
+            GameSave(e.file, *now, static_cast<GameSaveKind>(RandomGameSave(random)), random));
         break;
       case Change::kPermute:
       case Change::kOutside: {
@@ -1420,7 +1685,7 @@ class Trial {
   // --- what the panels must show ---------------------------------------------------
 
   int SeenValue(int field) const {
-    const ref::PartyFields party = ref::ReadParty(saveSeen_);
+    const ref::PartyFields party = ref::ReadParty(basicSeen_);
     switch (static_cast<NumberField>(field)) {
       case NumberField::kSearch:
         return party.search;
@@ -1449,9 +1714,7 @@ class Trial {
 
   // The row a combo showed when its panel was read.
   int ReadPick(int field) const {
-    if (field == static_cast<int>(PickField::kStage)) {
-      return target_.empty() ? -1 : ref::StageRow(saveSeen_[kAtStage]);
-    }
+    if (field == static_cast<int>(PickField::kStage)) return target_.empty() ? -1 : stageSeen_;
     if (member_ < 0) return -1;
     return ref::ShownRows(ref::ReadMemberFields(memberSeen_, member_)).rows[field];
   }
@@ -1468,21 +1731,32 @@ class Trial {
     return session_->catalogue().fileNames[save];
   }
 
-  // A load: every panel of the save shows the file as the load read it.
-  void LoadSave(const std::string& name, const Bytes& read) {
+  // The save's part of the panels read from bytes: the basic numbers, the
+  // stage, the rows and what the next write is checked against.
+  void SeeSave(const std::string& name, const Bytes& bytes) {
     target_ = name;
+    saveSeen_ = bytes;
+    basicSeen_ = bytes;
+    stageSeen_ = ref::StageRow(bytes[kAtStage]);
     stale_ = false;
     keptChanges_ = false;
-    saveSeen_ = read;
     for (auto& names : rowNames_) names.clear();
+  }
+
+  // A load: every panel of the save shows the file as the load read it.
+  void LoadSave(const std::string& name, const Bytes& read) {
+    SeeSave(name, read);
+    moved_ = false;
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     LoadMember(session_->currentMember(), read);
+    unheard_ = false;
   }
 
   void LoadMember(int member, const Bytes& read) {
     member_ = member;
     memberSeen_ = read;
+    moved_ = false;
     if (member >= 0) rowNames_[member].insert(ref::CharacterName(memberSeen_[SlotAt(member)]));
     ClearMember();
   }
@@ -1497,9 +1771,11 @@ class Trial {
 
   void DropMember() {
     member_ = -1;
+    moved_ = false;
     ClearMember();
   }
 
+  // The save's end: whatever was typed for it goes with it.
   void DropSave() {
     target_.clear();
     stale_ = false;
@@ -1507,18 +1783,70 @@ class Trial {
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     DropMember();
+    loses_ = kAllFields;
   }
 
   // Every panel read from bytes, the member of slot while the roster has it.
   void ShowFile(const std::string& name, const Bytes& bytes, int slot) {
-    target_ = name;
-    saveSeen_ = bytes;
-    stale_ = false;
-    keptChanges_ = false;
-    for (auto& names : rowNames_) names.clear();
+    SeeSave(name, bytes);
+    moved_ = false;
     for (auto& text : texts_) text.reset();
     for (auto& pick : picks_) pick.reset();
     LoadMember(slot >= 0 && slot < ref::ReadParty(bytes).members ? slot : -1, bytes);
+    unheard_ = false;
+  }
+
+  // The panels take the file's bytes: each field of a panel named, and each
+  // field without typing, shows the file; a typed field of another panel
+  // keeps its typing, now against the file. The member panel's typing is
+  // kept against the file only while the slot holds the character it was
+  // typed for: else it stays over the member as it was shown, refused until
+  // a member is chosen.
+  void TakeFile(const std::string& name, const Bytes& bytes, bool basic, bool member) {
+    bool keep[kNumberFieldCount] = {};
+    bool keepPick[kPickFieldCount] = {};
+    bool memberTyped = false;
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      keep[f] = !(IsMemberField(f) ? member : basic) && HasTarget(f) && NumberChanged(f);
+      memberTyped = memberTyped || (IsMemberField(f) && keep[f]);
+    }
+    const int stage = static_cast<int>(PickField::kStage);
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      const bool targeted = f == stage ? !target_.empty() : member_ >= 0;
+      keepPick[f] = !member && targeted && PickChanged(f);
+      memberTyped = memberTyped || (f != stage && keepPick[f]);
+    }
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      if (!keep[f]) texts_[f].reset();
+    }
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      if (!keepPick[f]) picks_[f].reset();
+    }
+    const int members = ref::ReadParty(bytes).members;
+    if (memberTyped) {
+      const bool same =
+          member_ < members && bytes[static_cast<std::size_t>(SlotAt(member_))] ==
+                                   memberSeen_[static_cast<std::size_t>(SlotAt(member_))];
+      if (!same && !moved_) {
+        moved_ = true;
+        movedName_ = ref::CharacterName(memberSeen_[static_cast<std::size_t>(SlotAt(member_))]);
+        Reach(member_ < members ? "typing over a slot the game gave another character"
+                                : "typing over a slot the game's roster no longer reaches");
+      }
+    } else {
+      moved_ = false;
+    }
+    SeeSave(name, bytes);
+    unheard_ = false;
+    // Typing over a member the slot no longer holds stays as it was shown.
+    if (moved_) return;
+    if (member_ >= 0 && member_ < members) {
+      memberSeen_ = bytes;
+      rowNames_[member_].insert(
+          ref::CharacterName(bytes[static_cast<std::size_t>(SlotAt(member_))]));
+    } else {
+      DropMember();
+    }
   }
 
   // A field the player changed: its text holds no number or another one
@@ -1532,8 +1860,10 @@ class Trial {
   bool PickChanged(int field) const { return picks_[field] && *picks_[field] != ReadPick(field); }
   bool BasicChanged() const {
     if (target_.empty()) return false;
-    const int stage = static_cast<int>(PickField::kStage);
-    return NumberChanged(0) || NumberChanged(1) || NumberChanged(2) || PickChanged(stage);
+    return NumberChanged(0) || NumberChanged(1) || NumberChanged(2);
+  }
+  bool StageChanged() const {
+    return !target_.empty() && PickChanged(static_cast<int>(PickField::kStage));
   }
   bool MemberChanged() const {
     if (member_ < 0) return false;
@@ -1545,7 +1875,9 @@ class Trial {
     }
     return false;
   }
-  bool AnyChanged() const { return BasicChanged() || MemberChanged(); }
+  // What a member write writes: the member and the stage.
+  bool MemberPanelChanged() const { return MemberChanged() || StageChanged(); }
+  bool AnyChanged() const { return BasicChanged() || MemberPanelChanged(); }
 
   void CheckPanels() {
     const int save = session_->currentSave();
@@ -1595,7 +1927,8 @@ class Trial {
                   << Quote(ref::CharacterName(party.characters[s])) << '\n';
       }
     }
-    if (member_ >= party.members) {
+    // Typing for a member the game moved may stay past the rows.
+    if (member_ >= party.members && !moved_) {
       problems_ << "  member " << member_ << " current, with " << party.members << " rows\n";
     }
   }
@@ -1605,6 +1938,61 @@ class Trial {
     if (shown != ExpectedText(field)) {
       problems_ << "  " << kFieldNames[field] << " shows " << Quote(shown) << ", expected "
                 << Quote(ExpectedText(field)) << '\n';
+    }
+  }
+
+  // A panel without typing shows its file as it is now, unless the session
+  // has not heard of its change yet, or it is behind the file and holds
+  // back: then with nothing typed it wants a read, with typing elsewhere it
+  // waits for the typing to go.
+  void CheckFollowsTheFile() {
+    if (target_.empty() || unheard_) return;
+    const bool basicTyped = BasicChanged();
+    const bool memberTyped = MemberPanelChanged();
+    if (basicTyped && memberTyped) return;
+    // A member the game moved is behind its file too, once its typing went.
+    if (!basicTyped && !memberTyped ? session_->readWanted() : stale_ || moved_) return;
+    const Node* node = FileNode(target_);
+    if (node == nullptr || node->bytes.size() < kLayoutSize) return;  // the target's own check
+    const ref::PartyFields party = ref::ReadParty(node->bytes);
+    // A text shows its number, however it is spelt.
+    const auto differs = [this](int field, int value) {
+      std::int32_t shown = 0;
+      return !ref::Decimal(session_->Text(static_cast<NumberField>(field)), shown) ||
+             shown != value;
+    };
+    std::vector<std::string> behind;
+    if (!basicTyped) {
+      const int basic[3] = {party.search, party.money, party.partyLevel};
+      for (int f = 0; f < 3; ++f) {
+        if (differs(f, basic[f])) behind.push_back(kFieldNames[f]);
+      }
+    }
+    const int m = session_->currentMember();
+    if (!memberTyped) {
+      if (session_->Picked(PickField::kStage) != ref::StageRow(node->bytes[kAtStage])) {
+        behind.push_back("stage");
+      }
+      if (m >= party.members) behind.push_back("member " + std::to_string(m));
+      if (m >= 0 && m < party.members) {
+        const ref::MemberFields fields = ref::ReadMemberFields(node->bytes, m);
+        const int numbers[3] = {fields.level, fields.movement, fields.jump};
+        for (int f = 0; f < 3; ++f) {
+          if (differs(3 + f, numbers[f])) behind.push_back(kFieldNames[3 + f]);
+        }
+        const ref::MemberRows rows = ref::ShownRows(fields);
+        for (int f = 0; f < static_cast<int>(PickField::kStage); ++f) {
+          if (session_->Picked(static_cast<PickField>(f)) != rows.rows[f]) {
+            behind.push_back(kPickNames[f]);
+          }
+        }
+      }
+    }
+    if (!behind.empty()) {
+      problems_ << "  without typing, shows other than " << Quote(target_) << " holds:";
+      for (const std::string& field : behind) problems_ << ' ' << field;
+      problems_ << (basicTyped || memberTyped ? ", while it is not behind the file\n"
+                                              : ", while no read is wanted\n");
     }
   }
 
@@ -1777,7 +2165,8 @@ class Trial {
 
   // The bytes of a basic write over seen, and the fields it writes.
   Bytes BasicWrite(const Bytes& seen, WriteEntry& entry) const {
-    const ref::PartyFields party = ref::ReadParty(seen);
+    // A text without a number keeps what the panel showed.
+    const ref::PartyFields party = ref::ReadParty(basicSeen_);
     const int search = ref::Typed(ExpectedText(0).c_str(), party.search, 0, 20);
     const int money = ref::Typed(ExpectedText(1).c_str(), party.money, 0, 10000);
     const int level = ref::Typed(ExpectedText(2).c_str(), party.partyLevel, 1, 99);
@@ -1831,59 +2220,114 @@ class Trial {
     return bytes;
   }
 
-  // After a write or an undo the panels are read back: the save followed by
-  // name, its member too while the file still has it.
-  void CheckReload(const std::string& name, int memberBefore) {
+  // The panel a whole write wrote, while its file was held at the read
+  // after it: what went in.
+  void ShowWritten(const Bytes& written, bool member) {
+    if (!member) {
+      basicSeen_ = written;
+      for (int f = 0; f < 3; ++f) texts_[f].reset();
+      return;
+    }
+    if (member_ < 0) return;
+    memberSeen_ = written;
+    ClearMember();
+    rowNames_[member_].insert(
+        ref::CharacterName(written[static_cast<std::size_t>(SlotAt(member_))]));
+    const int stage = static_cast<int>(PickField::kStage);
+    const int row = ExpectedPick(stage);
+    if (row >= 0 && row < 26) {
+      stageSeen_ = row;
+      picks_[stage].reset();
+    }
+  }
+
+  // After a write or an undo the save followed by name is read back: the
+  // panels named show the file, the others keep their typing over it.
+  // Held at that moment, every panel stays, the one a whole write wrote
+  // showing what went in (written), and a read is wanted.
+  void FollowAfter(const std::string& name, bool basic, bool member, const Bytes* written,
+                   bool shared = false) {
     const int save = session_->currentSave();
     const bool sure = !folder_->fired();
-    const bool fails = name.empty() || !FollowFailure(name).empty();
+    const Ids fails = FollowFailure(name, shared);
+    // Cut short as the game writes it, it counts as held.
+    if (fails == Ids{kReadFailure.inUse} || (CutShort(name) && fails == Ids{kReadFailure.plain})) {
+      if (save < 0) {
+        problems_ << "  the targets ended, while " << Quote(name)
+                  << " was only held at the read after it\n";
+        return DropSave();
+      }
+      stale_ = true;
+      if (written != nullptr) ShowWritten(*written, member);
+      Reach("a read after it that found the file held");
+      return;
+    }
     if (save < 0) {
-      if (!fails && sure) problems_ << "  the read after it failed\n";
+      if (fails.empty() && sure) problems_ << "  the read after it failed\n";
       return DropSave();
     }
-    if (name.empty()) return;  // CheckPanels tells
     if (CurrentName() != name) {
       problems_ << "  the save followed is " << Quote(CurrentName()) << ", expected " << Quote(name)
                 << '\n';
       target_ = CurrentName();
       return;
     }
-    if (fails) {
+    if (!fails.empty()) {
       problems_ << "  " << Quote(name) << " cannot be read, yet it is current\n";
       return;
     }
-    LoadSave(name, tree_[name].bytes);
-    const int members = ref::ReadParty(saveSeen_).members;
-    const int member = session_->currentMember();
-    const int want = memberBefore < members ? memberBefore : -1;
-    if (member != want && !(member == -1 && !sure)) {
-      problems_ << "  member " << member << " current after the read, expected " << want << '\n';
-    }
-    if (member == -1) DropMember();
+    TakeFile(name, tree_[name].bytes, basic, member);
   }
 
   // The messages the read after an operation may show for the save
-  // followed: after a listing (a member write, an undo) one past the list's
-  // cap cannot be found.
-  Ids FollowFailure(const std::string& name) const {
+  // followed: after its listing one past the list's cap cannot be found.
+  // The player's own file is read as a load reads it; another, shared.
+  // Listed and there, but shorter than a party file.
+  bool CutShort(const std::string& name) const {
+    if (unplugged_) return false;  // no open gets as far as its length
+    const std::vector<std::string> listing = Listing(tree_);
+    if (std::find(listing.begin(), listing.end(), name) == listing.end()) return false;
+    const Node* node = FileNodeIn(tree_, name);
+    return node != nullptr && node->bytes.size() < kLayoutSize;
+  }
+
+  Ids FollowFailure(const std::string& name, bool shared) const {
     if (relisted_) {
       const std::vector<std::string> listing = Listing(tree_);
       if (std::find(listing.begin(), listing.end(), name) == listing.end()) {
         return {kReadFailure.plain};
       }
     }
-    return LoadFailure(tree_, name);
+    if (!shared) return LoadFailure(tree_, name);
+    if (const auto refused = Refusal(tree_, name, kReadFailure, false)) return {*refused};
+    if (FileNodeIn(tree_, name)->bytes.size() < kLayoutSize) return {kReadFailure.plain};
+    return {};
   }
 
   // What the reads after an operation on name may tell: a failure of the
-  // file as it is now, or of a read that failed on request after the open
-  // that wrote.
-  Ids ReloadIds(const std::string& name) {
+  // file as it is now (a file held tells nothing), or of a read that failed
+  // on request after the open that wrote.
+  Ids ReloadIds(const std::string& name, bool shared = false) {
     if (name.empty()) return {};
-    Ids ids = FollowFailure(name);
+    Ids ids = FollowFailure(name, shared);
+    ids.erase(std::remove(ids.begin(), ids.end(), kReadFailure.inUse), ids.end());
+    if (CutShort(name) && ids == Ids{kReadFailure.plain}) ids.clear();
     const int at = folder_->faultAt();
     if (at >= 0 && at > folder_->fault().lastWritingOpen()) ids.push_back(kReadFailure.plain);
     return ids;
+  }
+
+  // The one message among ids: the one told, when it is one of them.
+  MessageId Came(const Ids& ids) const {
+    const std::vector<Message>& tells = prompter_.tells;
+    if (tells.size() == 1 && std::find(ids.begin(), ids.end(), tells[0].id) != ids.end()) {
+      return tells[0].id;
+    }
+    return ids[0];
+  }
+
+  static bool RefusedByTheFile(MessageId id) {
+    return id == kWriteFailure.inUse || id == kWriteFailure.readOnly || id == kWriteFailure.denied;
   }
 
   void Record(WriteEntry entry) {
@@ -1918,12 +2362,16 @@ class Trial {
     const int wrote = folder_->fault().lastWritingOpen();
     const bool asked = !prompter_.asks.empty();
     const int askedAt = asked ? prompter_.askedAt[0] : 1 << 30;
+    const bool typed = AnyChanged();
+    // Typing in the panel this write does not write, which it must keep.
+    const bool otherTyped = member ? BasicChanged() : MemberPanelChanged();
 
     // What happened, as the rules have it: told holds the message (or any of
-    // several where the order of the opens decides), and stopped/complete
-    // whether the write began.
+    // several where the order of the opens decides), goes whether the write
+    // began, reads whether the save is read back after it.
     Ids told;
     bool goes = false;
+    bool reads = true;
     const std::optional<MessageId> startCause = WriteCause(start_, name, seen);
     const std::optional<MessageId> postCause = WriteCause(tree_, name, seen);
     const bool changeBeforeQuestion = ChangeBeforeQuestion();
@@ -1933,10 +2381,25 @@ class Trial {
       const bool refused =
           character >= 0 && character < 32 && !ref::CharacterAllowed(character, slot);
       // The checks come before the question: one that fails asks nothing.
-      if (refused) {
+      if (moved_) {
+        // Typed for a member the game has taken out of the slot since.
+        ExpectNoAccess();
+        ExpectNoAsk();
+        told = {MessageId::kMemberChangedSinceShown};
+        reads = false;
+        const std::vector<Message>& tells = prompter_.tells;
+        if (tells.size() == 1 && tells[0].id == told[0] &&
+            (tells[0].numbers[0] != slot + 1 || tells[0].name != movedName_)) {
+          problems_ << "  the refusal names member " << tells[0].numbers[0] << ' '
+                    << Quote(tells[0].name) << ", expected " << slot + 1 << ' ' << Quote(movedName_)
+                    << '\n';
+        }
+      } else if (refused) {
+        ExpectNoAccess();
         ExpectNoAsk();
         told = {MessageId::kRefusedCharacter};
-        Reach(MessageName(MessageId::kRefusedCharacter));
+        reads = false;
+        if (typed) Reach("a refused character that kept the typing");
       } else if (startCause || changeBeforeQuestion) {
         ExpectNoAsk();
         told = Causes(SeenAtCheck(startCause, changeBeforeQuestion), postCause,
@@ -1950,7 +2413,14 @@ class Trial {
           problems_ << "  " << prompter_.asks.size() << " questions, expected the write question\n";
         }
         goes = answer;
-        if (!answer) told = ReloadIds(name);
+        if (!answer) {
+          // A No to writing, not to the typing: nothing is read again.
+          reads = false;
+          if (folder_->opens() > askedAt) {
+            problems_ << "  " << folder_->opens() - askedAt << " opens after a No\n";
+          }
+          if (typed) Reach("a member write answered No that kept the typing");
+        }
       }
     } else {
       ExpectNoAsk();
@@ -1971,6 +2441,14 @@ class Trial {
       Reach(change.inQuestion ? "a change while the write question is up"
                               : "a change between the check and the write");
     }
+    // A file that refuses the write is not read again: everything stays.
+    if (!goes && !told.empty() && RefusedByTheFile(Came(told))) {
+      reads = false;
+      if (typed) Reach("a write the file refused that kept the typing");
+    }
+    bool overwriteBasic = false;
+    bool overwriteMember = false;
+    bool wentIn = false;
     if (goes) {
       // The file as the write left it, before any change after it.
       const std::optional<Bytes> left = change.ran ? std::optional<Bytes>(change.snapshot) : after;
@@ -1989,7 +2467,12 @@ class Trial {
         entry.writtenInPart = true;
         entry.left = *left;
         lastPartial_ = moved;
-        if (moved) Reach("a write that failed part-way");
+        // Written in part: both panels show the file.
+        overwriteBasic = overwriteMember = moved;
+        if (moved) {
+          Reach("a write that failed part-way");
+          loses_ = kAllFields;
+        }
       } else {
         if (*left != whole) {
           problems_ << "  " << Quote(name) << " after the write: " << FirstDifference(*left, whole)
@@ -1997,7 +2480,12 @@ class Trial {
         }
         told = ReloadIds(name);
         recorded = true;
+        wentIn = true;
+        overwriteBasic = !member;
+        overwriteMember = member;
+        loses_ |= member ? kMemberFields | kStageField : kBasicFields;
         Reach(member ? "a member write" : "a basic write");
+        if (otherTyped) Reach("a write that kept the other panel's typing");
         if (change.ran) Reach("a change right after the write");
       }
     }
@@ -2018,6 +2506,16 @@ class Trial {
       entry.after = whole;
       Record(std::move(entry));
     }
+    // Refused as changed, then unreadable at the read after it: the targets
+    // end, and the read's word replaces the one that the typing was kept.
+    if (reads && std::find(told.begin(), told.end(), MessageId::kChangedSinceShown) != told.end() &&
+        !CutShort(name)) {
+      Ids follow = FollowFailure(name, false);
+      if (folder_->faultAt() >= 0) follow.push_back(kReadFailure.plain);
+      if (!follow.empty() && follow != Ids{kReadFailure.inUse}) {
+        told.insert(told.end(), follow.begin(), follow.end());
+      }
+    }
     if (told == Ids{MessageId::kRefusedCharacter}) {
       // It names the character picked.
       ExpectTold(told, "");
@@ -2032,7 +2530,11 @@ class Trial {
     if (keptChanges_ && told == Ids{MessageId::kChangedSinceShown}) {
       Reach("a write refused after a folder change kept changed fields");
     }
-    CheckReload(name, slot);
+    if (!told.empty() && Came(told) == MessageId::kChangedSinceShown && typed) {
+      Reach("a write refused as changed that kept the typing");
+    }
+    if (reads) FollowAfter(name, overwriteBasic, overwriteMember, wentIn ? &whole : nullptr);
+    if (moved_) Reach("typing kept for a member the game took out of the slot");
   }
 
   // An undo takes back the newest write, and only while the file is as
@@ -2045,7 +2547,6 @@ class Trial {
     const WriteEntry write = log_.back();
     const std::string name = write.file;
     const std::string current = target_;
-    const int memberBefore = member_;
     const Node* atStart = FileNodeIn(start_, name);
     const Bytes before = atStart != nullptr ? atStart->bytes : Bytes();
     const InEvent& change = inEvent_;
@@ -2056,9 +2557,12 @@ class Trial {
     const std::optional<MessageId> startCause = UndoCause(start_, write);
     const std::optional<MessageId> postCause = UndoCause(tree_, write);
     const bool changeBeforeQuestion = ChangeBeforeQuestion();
+    // Typing in the panel the undone write did not write, which it must keep.
+    const bool otherTyped = write.member ? BasicChanged() : MemberPanelChanged();
 
     Ids told;
     bool goes = false;
+    bool wroteHere = false;  // it went in whole, into the current save
     if (startCause || changeBeforeQuestion) {
       ExpectNoAsk();
       told = Causes(SeenAtCheck(startCause, changeBeforeQuestion), postCause, changeBeforeQuestion,
@@ -2075,6 +2579,9 @@ class Trial {
       if (!answer) {
         // Nothing is written, nor read again.
         ExpectTells(0, {}, "");
+        if (folder_->opens() > askedAt) {
+          problems_ << "  " << folder_->opens() - askedAt << " opens after a No\n";
+        }
         const std::optional<Bytes> after = Now(name);
         const Node* known = FileNode(name);
         if (known != nullptr && after && *after != known->bytes) {
@@ -2133,7 +2640,13 @@ class Trial {
         if (change.ran) Reach("a change right after the undo");
         log_.pop_back();
         if (pending_ == name) pending_.clear();
-        told = ReloadIds(current);
+        told = ReloadIds(current, current != name);
+        wroteHere = name == current;
+        if (wroteHere) {
+          // Its panel shows the file; the other keeps its typing.
+          loses_ |= write.member ? kMemberFields | kStageField : kBasicFields;
+          if (otherTyped) Reach("an undo that kept the other panel's typing");
+        }
       }
     }
     if (!(goes && !change.ran)) {
@@ -2149,7 +2662,8 @@ class Trial {
       if (session_->currentSave() >= 0) problems_ << "  a save is current after the undo\n";
       return;
     }
-    CheckReload(current, memberBefore);
+    FollowAfter(current, wroteHere && !write.member, wroteHere && write.member, nullptr,
+                current != name);
   }
 
   // The question offers what the newest write replaced.
@@ -2185,7 +2699,12 @@ class Trial {
       return;
     }
     const std::vector<std::string> listBefore = Names(session_->catalogue());
+    const std::map<std::string, std::string> stagesBefore = StageNames();
     const bool couldUndo = session_->canUndo();
+    const Typing typing = TypedNow();
+    loses_ = 0;
+    ownText_ = ownPick_ = -1;
+    playerFile_ = PlayerFile(act);
     prompter_.Clear();
     prompter_.answer = act.b != 0;
     start_ = tree_;
@@ -2195,6 +2714,8 @@ class Trial {
     Event(act, couldUndo);
     folder_->EndEvent();
     prompter_.inQuestion = nullptr;
+    problems_ << prompter_.underTheBox;
+    if (!prompter_.asks.empty() || !prompter_.tells.empty()) Reach("a box looked under");
     for (const Message& m : prompter_.tells) Reach(MessageName(m.id));
     for (const Message& m : prompter_.asks) Reach(MessageName(m.id));
     if (inEvent_.ran) Reach("a change inside an event");
@@ -2232,15 +2753,137 @@ class Trial {
     }
     if (prompter_.tells.size() > 1) problems_ << "  " << prompter_.tells.size() << " messages\n";
     CheckFolder();
+    CheckOpens();
+    // A write or an undo lists the folder again, the file it wrote too.
+    if (folder_->watch().listed() && act.kind != Kind::kFolderChanged) {
+      CheckStageNames(stagesBefore);
+    }
     CheckPanels();
     if (session_->HasUnwrittenChanges() != AnyChanged()) {
       problems_ << "  " << (AnyChanged() ? "no" : "some") << " unwritten changes, expected "
                 << (AnyChanged() ? "some" : "none") << '\n';
     }
+    CheckTyping(typing);
+    // The file may be ahead of the fields without typing, and nothing is
+    // typed: the next quiet moment reads it.
+    const bool wanted = stale_ && !target_.empty() && !AnyChanged();
+    // Past typing for a member the game moved, the rules say no more than
+    // that the panels then follow the file (below).
+    if (session_->readWanted() != wanted && !(moved_ && !AnyChanged())) {
+      problems_ << "  " << (wanted ? "no" : "a") << " read wanted, expected "
+                << (wanted ? "one" : "none") << '\n';
+    }
+    if (wanted) Reach("a read wanted once the typing had gone");
+    if (moved_ && !MemberChanged()) Reach("typing for a member the game moved taken back");
+    CheckFollowsTheFile();
+  }
+
+  // The typed fields, and what was typed in each.
+  struct Typing {
+    std::optional<std::string> texts[kNumberFieldCount];
+    std::optional<int> picks[kPickFieldCount];
+  };
+  Typing TypedNow() const {
+    Typing typing;
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      if (HasTarget(f) && NumberChanged(f)) typing.texts[f] = *texts_[f];
+    }
+    const int stage = static_cast<int>(PickField::kStage);
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      const bool targeted = f == stage ? !target_.empty() : member_ >= 0;
+      if (targeted && PickChanged(f)) typing.picks[f] = *picks_[f];
+    }
+    return typing;
+  }
+  static unsigned FieldOf(int field) { return IsMemberField(field) ? kMemberFields : kBasicFields; }
+  static unsigned PickOf(int field) {
+    return field == static_cast<int>(PickField::kStage) ? kStageField : kMemberFields;
+  }
+
+  // Nothing typed is lost but by what the event may take (loses_).
+  void CheckTyping(const Typing& typing) {
+    for (int f = 0; f < kNumberFieldCount; ++f) {
+      if (!typing.texts[f] || (loses_ & FieldOf(f)) != 0 || f == ownText_) continue;
+      const std::string shown = session_->Text(static_cast<NumberField>(f));
+      if (shown != *typing.texts[f]) {
+        problems_ << "  the typing " << Quote(*typing.texts[f]) << " in " << kFieldNames[f]
+                  << " is lost: it shows " << Quote(shown) << '\n';
+      }
+    }
+    for (int f = 0; f < kPickFieldCount; ++f) {
+      if (!typing.picks[f] || (loses_ & PickOf(f)) != 0 || f == ownPick_) continue;
+      const int shown = session_->Picked(static_cast<PickField>(f));
+      if (shown != *typing.picks[f]) {
+        problems_ << "  the row " << *typing.picks[f] << " picked in " << kPickNames[f]
+                  << " is lost: it shows " << shown << '\n';
+      }
+    }
+  }
+
+  // The file the player reads or writes in the event: the only one it may
+  // open without sharing.
+  std::string PlayerFile(const Act& act) const {
+    switch (act.kind) {
+      case Kind::kChooseSave: {
+        const SaveCatalogue& catalogue = session_->catalogue();
+        return act.a >= 0 && act.a < catalogue.count ? catalogue.fileNames[act.a] : "";
+      }
+      case Kind::kChooseMember:
+      case Kind::kWriteBasic:
+      case Kind::kWriteExtended:
+        return target_;
+      case Kind::kUndo:
+        return log_.empty() ? "" : log_.back().file;
+      default:
+        return "";
+    }
+  }
+
+  // Every other file is opened shared, and only read; beside those opens
+  // the game's own never fail.
+  void CheckOpens() {
+    std::set<std::string> alone, written;
+    for (const FaultFile::OpenEntry& entry : folder_->fault().log()) {
+      if (entry.name == playerFile_) continue;
+      if (!entry.shared) alone.insert(entry.name);
+      if (entry.writes > 0) written.insert(entry.name);
+    }
+    const std::string player = playerFile_.empty() ? "none" : Quote(playerFile_);
+    for (const std::string& name : alone) {
+      problems_ << "  " << Quote(name) << " opened without sharing; the player's file is " << player
+                << '\n';
+    }
+    for (const std::string& name : written) {
+      problems_ << "  " << Quote(name) << " written; the player's file is " << player << '\n';
+    }
+    for (const std::string& name : gameRefused_) {
+      if (name != playerFile_) {
+        problems_ << "  the game could not open " << Quote(name) << "; the player's file is "
+                  << player << '\n';
+      } else {
+        Reach("the game refused beside the player's own open");
+      }
+    }
+    gameRefused_.clear();
+  }
+
+  // At a read of the editor's: the game opens the file read, as it does to
+  // save. The test's own holder refuses it anyway.
+  void GameLooks() {
+    const FaultFile::OpenEntry* open = folder_->fault().openEntry();
+    if (open == nullptr) return;
+    const Node* node = FileNode(open->name);
+    if (node == nullptr || node->lock == Lock::kInUse) return;
+    if (!folder_->GameOpens(open->name)) {
+      gameRefused_.insert(open->name);
+    } else if (open->shared) {
+      Reach("the game opened a file the editor was reading");
+    }
   }
 
   void Event(const Act& act, bool couldUndo) {
-    relisted_ = act.kind == Kind::kWriteExtended || act.kind == Kind::kUndo;
+    relisted_ = act.kind == Kind::kWriteBasic || act.kind == Kind::kWriteExtended ||
+                act.kind == Kind::kUndo;
     switch (act.kind) {
       case Kind::kChooseSave:
         return ChooseSave(act.a);
@@ -2249,10 +2892,12 @@ class Trial {
       case Kind::kSetText:
         session_->SetText(static_cast<NumberField>(act.a), act.text.c_str());
         texts_[act.a] = act.text.substr(0, kNumberTextSize - 1);
+        ownText_ = act.a;
         return NothingElse();
       case Kind::kPick:
         session_->Pick(static_cast<PickField>(act.a), act.b);
         picks_[act.a] = act.b;
+        ownPick_ = act.a;
         return NothingElse();
       case Kind::kStep: {
         // Without a target only a number the player typed is stepped: no
@@ -2270,6 +2915,7 @@ class Trial {
           texts_[act.a] = std::to_string(value);
         }
         session_->Step(static_cast<NumberField>(act.a), act.b);
+        ownText_ = act.a;
         return NothingElse();
       }
       case Kind::kToggle:
@@ -2303,32 +2949,49 @@ class Trial {
       case Kind::kFolderChanged:
         return FolderChanged();
       case Kind::kClose:
-        return Close(act.b != 0);
+        return Close(act.b != 0, 0);
+      case Kind::kQueryEnd:
+        return Close(act.b != 0, act.a ? 2 : 1);
       default:
         return;
     }
   }
 
-  // Closing asks exactly when a field was changed, and touches no file.
-  void Close(bool answer) {
+  // Closing, and the system's end (how 1; 2 when it cannot be refused), ask
+  // exactly when a field was changed, and touch no file.
+  void Close(bool answer, int how) {
     const Shown before = ShownBy(*session_);
     const bool changed = AnyChanged();
-    const bool closes = session_->Close();
+    const bool closes = how == 0 ? session_->Close() : session_->QueryEnd(how == 2);
     ExpectNoAccess();
     ExpectTells(0, {}, "");
-    if (changed) {
+    const char* what = how == 0 ? "a close" : "a logoff question";
+    if (how == 2) {
+      ExpectNoAsk();
+      if (!closes) problems_ << "  an end that cannot be refused was refused\n";
+      Reach(changed ? "a critical end with changes" : "a critical end");
+    } else if (changed) {
       if (prompter_.asks.size() != 1 || prompter_.asks[0].id != MessageId::kCloseQuestion) {
-        problems_ << "  " << prompter_.asks.size()
-                  << " questions on closing with changed fields, expected kCloseQuestion\n";
+        problems_ << "  " << prompter_.asks.size() << " questions on " << what
+                  << " with changed fields, expected kCloseQuestion\n";
       }
-      Reach(answer ? "a close with changes answered Yes" : "a close with changes answered No");
+      Reach(std::string(what) +
+            (answer ? " with changes answered Yes" : " with changes answered No"));
     } else {
       ExpectNoAsk();
     }
-    if (closes != (!changed || answer)) {
+    if (how != 2 && closes != (!changed || answer)) {
       problems_ << "  the window " << (closes ? "closes" : "stays") << '\n';
     }
     if (!(ShownBy(*session_) == before)) problems_ << "  closing changed what is shown\n";
+  }
+
+  std::map<std::string, std::string> StageNames() const {
+    std::map<std::string, std::string> names;
+    const SaveCatalogue& catalogue = session_->catalogue();
+    for (int i = 0; i < catalogue.count; ++i)
+      names[catalogue.fileNames[i]] = catalogue.stageNames[i];
+    return names;
   }
 
   // The list's stage names after a listing: the stage of what the file
@@ -2379,24 +3042,18 @@ class Trial {
     const int memberBefore = member_;
     const bool changed = AnyChanged();
     const Shown shownBefore = ShownBy(*session_);
-    std::map<std::string, std::string> stagesBefore;
-    const SaveCatalogue& catalogue = session_->catalogue();
-    for (int i = 0; i < catalogue.count; ++i) {
-      stagesBefore[catalogue.fileNames[i]] = catalogue.stageNames[i];
-    }
-    const bool again = session_->FolderChanged() == FollowOutcome::kRetry;
+    const std::map<std::string, std::string> stagesBefore = StageNames();
+    const FollowOutcome outcome = session_->FolderChanged();
+    if (outcome == FollowOutcome::kBusy) problems_ << "  busy, while no event of its runs\n";
+    const bool again = outcome == FollowOutcome::kRetry;
+    unheard_ = false;
     ExpectNoAsk();
     ExpectTells(0, {}, "");
     const auto& opened = folder_->fault().log();
     for (std::size_t i = 0; i < opened.size(); ++i) {
-      const FaultFile::OpenEntry& entry = opened[i];
-      if (!entry.shared || entry.writes > 0) {
-        problems_ << "  " << Quote(entry.name) << " opened "
-                  << (entry.writes > 0 ? "and written" : "without sharing") << '\n';
-      }
       // Past the listing's reads, only the save followed is looked at.
-      if (!folder_->watch().InListing(static_cast<int>(i)) && entry.name != current) {
-        problems_ << "  " << Quote(entry.name) << " opened outside the listing\n";
+      if (!folder_->watch().InListing(static_cast<int>(i)) && opened[i].name != current) {
+        problems_ << "  " << Quote(opened[i].name) << " opened outside the listing\n";
       }
     }
     const InEvent& e = inEvent_;
@@ -2406,15 +3063,11 @@ class Trial {
     }
     if (list.size() == static_cast<std::size_t>(ref::kMaxEntries)) Reach("a save list at its cap");
     CheckStageNames(stagesBefore);
-    bool held = e.ran;
-    for (const auto& entry : start_) held |= entry.second.lock == Lock::kInUse;
-    // A listed file shorter than a party file is read again as a held one.
-    for (const std::string& name : list) {
-      const Node* node = FileNodeIn(start_, name);
-      held |= node != nullptr && node->bytes.size() < kLayoutSize;
+    // Only the current save is read again: only it is tried again.
+    if (current.empty()) {
+      if (again) problems_ << "  call again, without a current save\n";
+      return;
     }
-    if (again && !held) problems_ << "  call again, while no file was held or changed\n";
-    if (current.empty()) return;
 
     // Where the change inside the event came against the first look at the
     // current save (outside the listing): after it, the reads began.
@@ -2436,29 +3089,42 @@ class Trial {
       Reach("a folder change that ended the current save");
     } else if (afterLook) {
       // The look found the file changed and no field changed, and the reads
-      // after it did not see the file as the look did.
+      // after it did not all see the file as the look did.
       if (changed || e.snapshot == saveSeen_) {
         problems_ << "  the save was read again, with "
                   << (changed ? "changed fields" : "no change") << '\n';
       }
-      stale_ = true;
-      const bool readable = e.change != Change::kDelete &&
-                            (e.change != Change::kGameSave || file->bytes.size() >= kLayoutSize);
-      callAgain = readable && fault < 0;
       Reach("a folder change the save changed in the middle of");
+      if (e.change == Change::kDelete) {
+        // Gone in the middle of its reads.
+        stays = false;
+        DropSave();
+      } else if (e.logAt == look + 1 && e.change != Change::kHold && fault < 0 && file != nullptr &&
+                 file->bytes.size() >= kLayoutSize) {
+        // Before the first of them: all read the new file.
+        stays = false;
+        ShowFile(current, file->bytes, memberBefore);
+      } else {
+        stale_ = true;
+        callAgain = true;
+      }
     } else if (unplugged_ || file->lock == Lock::kInUse || file->lock == Lock::kAccessDenied ||
                file->bytes.size() < kLayoutSize || (fault >= 0 && fault == look)) {
       stale_ = true;
-      callAgain = !unplugged_ && file->lock == Lock::kInUse;
+      callAgain = true;
       Reach("a folder change that could not read the save");
-    } else if (file->bytes == saveSeen_) {
+    } else if (file->bytes == saveSeen_ && !(moved_ && !changed)) {
+      // As shown, unless the panel still shows a member the game moved.
       stale_ = false;
     } else if (changed) {
-      // What the next write is checked against stays too: saveSeen_.
+      // What the next write is checked against stays too: saveSeen_. The
+      // file is read once the typing has gone.
       Reach("a folder change that kept changed fields");
       keptChanges_ = true;
+      stale_ = true;
     } else if (fault > look) {
       stale_ = true;
+      callAgain = true;
     } else {
       stays = false;
       ShowFile(current, file->bytes, memberBefore);
@@ -2470,7 +3136,10 @@ class Trial {
     if (stays && !(shown == shownBefore)) {
       problems_ << "  the panels changed, while they were to stay as they were\n";
     }
-    if (callAgain && !again) problems_ << "  no call again, while the save was held or changed\n";
+    if (callAgain != again) {
+      problems_ << "  " << (again ? "call again" : "no call again") << ", while the save was "
+                << (callAgain ? "held, unread or changing" : "read or gone") << '\n';
+    }
   }
 
   void NothingElse() {
@@ -2485,6 +3154,7 @@ class Trial {
       session_->ChooseSave(row);
       return NothingElse();
     }
+    loses_ = kAllFields;
     const std::string name = catalogue.fileNames[row];
     session_->ChooseSave(row);
     ExpectNoAsk();
@@ -2518,8 +3188,13 @@ class Trial {
       ExpectNoAccess();
       return ExpectTells(1, {MessageId::kChooseSave}, "");
     }
-    if (stale_ && row >= 0 && row < rows && !BasicChanged()) {
-      // After a read of the folder's changes failed: the whole file.
+    if (row >= 0 && row < rows) {
+      // The typing of the member goes with the choice.
+      loses_ |= kMemberFields;
+      moved_ = false;
+    }
+    if (stale_ && row >= 0 && row < rows && !BasicChanged() && !StageChanged()) {
+      // The file may be ahead of the panels: the whole file.
       Reach("a member chosen after a folder change could not read the save");
       const Ids fails = LoadFailure(tree_, target_);
       if (!fails.empty() || folder_->fired()) {
@@ -2581,7 +3256,7 @@ class Trial {
   }
 
   void Reach(const std::string& what) {
-    if (reached_ != nullptr) reached_->insert(what);
+    if (reached_ != nullptr) ++(*reached_)[what];
   }
 
   Random random_;
@@ -2592,7 +3267,9 @@ class Trial {
   std::unique_ptr<EditorSession> session_;
   std::ostringstream problems_;
   bool queued_ = false;
+  bool decided_ = false;  // whether a fault comes before next_ is decided
   Act next_;
+  std::deque<Act> script_;    // steps that set up next_
   std::optional<Act> ahead_;  // a step to come before next_
   // For making up steps only: the last write or undo stopped part-way after
   // bytes moved, and the event next takes it back.
@@ -2611,16 +3288,34 @@ class Trial {
   std::string pending_;  // a file whose undo stopped part-way
   std::string target_;   // the save whose panels were loaded last
   int member_ = -1;
-  Bytes saveSeen_;                          // its bytes when the save's panels were loaded
-  Bytes memberSeen_;                        // and when the member panel was
+  Bytes saveSeen_;      // its bytes when the save was last taken: the rows, and what the next
+                        // write is checked against
+  Bytes basicSeen_;     // what the basic numbers were read from
+  int stageSeen_ = -1;  // the stage's row as read
+  Bytes memberSeen_;    // and the member panel
+  // The member panel's typing is for a member the game has taken out of its
+  // slot since: its writes are refused until a member is chosen.
+  bool moved_ = false;
+  std::string movedName_;
   std::set<std::string> rowNames_[kSlots];  // names member reads found since
   std::optional<std::string> texts_[kNumberFieldCount];
   std::optional<int> picks_[kPickFieldCount];
   // A read of the folder's changes could not read the current save: the
   // panels may show a past state, and the next member chosen reads it all.
   bool stale_ = false;
-  bool relisted_ = false;     // the event lists the folder again before its read
-  bool keptChanges_ = false;  // a folder change kept changed fields over another file
+  bool relisted_ = false;  // the event lists the folder again before its read
+  // The current save changed since the session last read it or heard of
+  // the folder's change.
+  bool unheard_ = false;
+  // Which typing the event may take away, and the field the player typed
+  // into in it.
+  enum : unsigned { kBasicFields = 1, kMemberFields = 2, kStageField = 4, kAllFields = 7 };
+  unsigned loses_ = 0;
+  int ownText_ = -1;
+  int ownPick_ = -1;
+  std::string playerFile_;             // the file the player reads or writes in the event
+  std::set<std::string> gameRefused_;  // what the game could not open in it
+  bool keptChanges_ = false;           // a folder change kept changed fields over another file
   bool extended_ = false;
   int misuses_ = 0;
 };
@@ -2670,33 +3365,25 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
   // The fixed run must reach every message and every case the rules are
   // about, or it would pass while checking less than it claims.
   if (!run.FixedOrLonger()) return;
-  static const MessageId kMessages[] = {MessageId::kChooseSave,
-                                        MessageId::kChooseMember,
-                                        MessageId::kRefusedCharacter,
-                                        MessageId::kWriteQuestion,
-                                        MessageId::kCannotRead,
-                                        MessageId::kCannotReadInUse,
-                                        MessageId::kCannotReadReadOnly,
-                                        MessageId::kCannotReadDenied,
-                                        MessageId::kCannotWrite,
-                                        MessageId::kCannotWriteInUse,
-                                        MessageId::kCannotWriteReadOnly,
-                                        MessageId::kCannotWriteDenied,
-                                        MessageId::kChangedSinceShown,
-                                        MessageId::kWrittenInPart,
-                                        MessageId::kUndoFileMissing,
-                                        MessageId::kCannotUndo,
-                                        MessageId::kCannotUndoInUse,
-                                        MessageId::kCannotUndoReadOnly,
-                                        MessageId::kCannotUndoDenied,
-                                        MessageId::kChangedSinceWritten,
-                                        MessageId::kUndoBasicQuestion,
-                                        MessageId::kUndoMemberQuestion,
-                                        MessageId::kUndoMemberStageQuestion,
-                                        MessageId::kCloseQuestion};
+  static const MessageId kMessages[] = {
+      MessageId::kChooseSave,          MessageId::kChooseMember,
+      MessageId::kRefusedCharacter,    MessageId::kWriteQuestion,
+      MessageId::kCannotRead,          MessageId::kCannotReadInUse,
+      MessageId::kCannotReadReadOnly,  MessageId::kCannotReadDenied,
+      MessageId::kCannotWrite,         MessageId::kCannotWriteInUse,
+      MessageId::kCannotWriteReadOnly, MessageId::kCannotWriteDenied,
+      MessageId::kChangedSinceShown,   MessageId::kMemberChangedSinceShown,
+      MessageId::kWrittenInPart,       MessageId::kUndoFileMissing,
+      MessageId::kCannotUndo,          MessageId::kCannotUndoInUse,
+      MessageId::kCannotUndoReadOnly,  MessageId::kCannotUndoDenied,
+      MessageId::kChangedSinceWritten, MessageId::kUndoBasicQuestion,
+      MessageId::kUndoMemberQuestion,  MessageId::kUndoMemberStageQuestion,
+      MessageId::kCloseQuestion};
   for (MessageId id : kMessages) {
     EXPECT_TRUE(reached.count(MessageName(id))) << "no session showed " << MessageName(id);
   }
+  // How often each case came, for whoever changes the draws.
+  for (const auto& entry : reached) std::printf("%8lu  %s\n", entry.second, entry.first.c_str());
   for (const char* what : {"a basic write",
                            "a member write",
                            "a write that failed part-way",
@@ -2715,6 +3402,24 @@ TEST(EditorSessionProperty, EveryPanelShowsItsFileAndEveryWriteKeepsToTheRules) 
                            "a change right after the undo",
                            "a close with changes answered Yes",
                            "a close with changes answered No",
+                           "a logoff question with changes answered Yes",
+                           "a logoff question with changes answered No",
+                           "a critical end with changes",
+                           "a box looked under",
+                           "a member write answered No that kept the typing",
+                           "a refused character that kept the typing",
+                           "a write the file refused that kept the typing",
+                           "a write refused as changed that kept the typing",
+                           "a write that kept the other panel's typing",
+                           "an undo that kept the other panel's typing",
+                           "a read after it that found the file held",
+                           "a read wanted once the typing had gone",
+                           "typing over a slot the game gave another character",
+                           "typing over a slot the game's roster no longer reaches",
+                           "typing kept for a member the game took out of the slot",
+                           "typing for a member the game moved taken back",
+                           "the game opened a file the editor was reading",
+                           "the game refused beside the player's own open",
                            "a folder change that ended the current save",
                            "a folder change the save changed in the middle of",
                            "a folder change that could not read the save",
