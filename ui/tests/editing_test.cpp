@@ -297,6 +297,23 @@ TEST(ExtendedPanel, MissingSelectionsAreReported) {
   file.ExpectUnchangedElsewhere();
 }
 
+// Another program (the game) holding the file open.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldOpen() { Release(); }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
 // Sets the panel to a member the file does not hold yet.
 void EditMember(HWND window, int character) {
   SelectCombo(window, IDC_COMBO_CHARACTER, character);
@@ -425,6 +442,61 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
   file.ExpectUnchangedElsewhere();
 }
 
+// Whatever stops a member write before it goes in keeps everything typed:
+// the member panel's fields, the basic panel's typed before, and the rows
+// the next write goes to.
+TEST(ExtendedWrite, ANoOrARefusalKeepsBothPanelsTypingAndTheRows) {
+  struct Case {
+    const char* name;
+    int character;  // a row picked, or -1
+    bool held;      // the game holds the file
+    int answer;
+    bool question;
+  };
+  const Case cases[] = {
+      {"No to the question", -1, false, IDNO, true},
+      {"a character the slot refuses", 31, false, IDOK, false},
+      {"the file held by the game", -1, true, IDOK, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+    Watched file(game, "party001.dat");
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "4000");
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      ClickListRow(window, IDC_LIST_MEMBER, 1);
+      SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+      SetText(window, IDC_EDIT_MOVE, "8");
+      SelectCombo(window, IDC_COMBO_CLASS, 5);
+      if (c.character >= 0) SelectCombo(window, IDC_COMBO_CHARACTER, c.character);
+      {
+        HeldOpen holder(c.held ? game.SavePath("party001.dat") : std::string());
+        boxes.AnswerCommand(c.answer);
+        ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+      }
+      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "50");
+      EXPECT_EQ(GetText(window, IDC_EDIT_MOVE), "8");
+      EXPECT_EQ(GetText(window, IDC_EDIT_JUMP), "2");
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 5);
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), c.character >= 0 ? c.character : 3);
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
+      EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 0);
+      EXPECT_EQ(SelectedRow(window, IDC_LIST_MEMBER), 1);
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "4000");
+      EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "5");
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].yesNo, c.question);
+    file.ExpectUnchangedElsewhere();
+  }
+}
+
 TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
   GameFolder game;
   game.WriteSave("party001.dat", ThreeMembers(1).bytes);
@@ -469,23 +541,6 @@ TEST(ExtendedWrite, ACompactClickLoadsThePanelForTheClickedFile) {
   EXPECT_EQ(written[SlotAt(1) + kAtJump], 7);
   first.ExpectUnchangedElsewhere();
 }
-
-// Another program (the game) holding the file open.
-class HeldOpen {
- public:
-  explicit HeldOpen(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldOpen() { Release(); }
-  void Release() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
 
 // A write the game's hold refuses keeps the save, the member and every typed
 // field: once the game lets the file go, writing again stores the typing.

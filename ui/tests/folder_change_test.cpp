@@ -444,4 +444,142 @@ TEST(Closing, WithATypedValueItAsksAndNoKeepsTheWindowAndTheText) {
   }
 }
 
+// --- the system's end -----------------------------------------------------------
+
+// A logoff or shutdown asks, sent to the window; its answer comes back as
+// SendMessage's result (the dialog's DWLP_MSGRESULT). The system ends the
+// window afterwards, with WM_ENDSESSION: the question itself never does.
+LRESULT QueryEnd(HWND window, LPARAM flags) {
+  const LRESULT answer = SendMessageA(window, WM_QUERYENDSESSION, 0, flags);
+  Pump();
+  return answer;
+}
+
+TEST(SystemEnd, ALogoffAsksAsClosingDoesUnlessItCannotBeRefused) {
+  struct Case {
+    const char* name;
+    const char* money;  // typed, or nullptr
+    LPARAM flags;
+    int answer;  // to the question, 0 for none asked
+    LRESULT result;
+  };
+  const Case cases[] = {
+      {"nothing typed", nullptr, ENDSESSION_LOGOFF, 0, TRUE},
+      {"typed, No", "999", ENDSESSION_LOGOFF, IDNO, FALSE},
+      {"typed, Yes", "999", ENDSESSION_LOGOFF, IDYES, TRUE},
+      {"typed, a shutdown", "999", 0, IDNO, FALSE},
+      {"typed, critical", "999", ENDSESSION_CRITICAL | ENDSESSION_LOGOFF, 0, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      if (c.money != nullptr) SetText(window, IDC_EDIT_MONEY, c.money);
+      if (c.answer != 0) boxes.AnswerCommand(c.answer);
+      EXPECT_EQ(QueryEnd(window, c.flags), c.result);
+      EXPECT_TRUE(boxes.AllAnswered());
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_TRUE(IsWindowEnabled(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), c.money != nullptr ? c.money : "1234");
+      EXPECT_EQ(SelectedRow(window), 0);
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    if (c.answer == 0) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_TRUE(seen[0].yesNo);
+      EXPECT_EQ(seen[0].text, Sjis(kCloseQuestionText));
+    }
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+// While a box of the window's is up, the player has not answered it yet: a
+// logoff then is refused at once, without a second box over the first.
+TEST(SystemEnd, WhileABoxIsUpALogoffIsRefusedWithoutASecondBox) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> open;
+    int answer;
+  };
+  const Case cases[] = {
+      {"the write question",
+       [](HWND window) {
+         ClickButton(window, IDC_BUTTON_EXTEND);
+         SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+         ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+       },
+       IDNO},
+      {"the about box", [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); },
+       IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    CSaveEditorDlg dlg;
+    // The main window, as in the program: the about box's owner.
+    AfxGetApp()->m_pMainWnd = &dlg;
+    LRESULT during = -1;
+    RunModal(dlg, [&](HWND window) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "999");  // a close would ask
+      bool asked = false;
+      boxes.SetPolicy([&](const BoxSeen&) {
+        if (!asked) {
+          asked = true;
+          during = SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        }
+        return c.answer;
+      });
+      c.open(window);
+      boxes.SetPolicy(nullptr);
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    });
+    AfxGetApp()->m_pMainWnd = nullptr;
+    EXPECT_EQ(during, FALSE);
+    const std::vector<BoxSeen> seen = boxes.Take();
+    EXPECT_EQ(seen.size(), 1u);
+    for (const BoxSeen& box : seen) EXPECT_NE(box.text, Sjis(kCloseQuestionText));
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+// The session ends: the window goes without a box and writes nothing, its
+// typing in both panels notwithstanding. An end called off changes nothing:
+// the window stays, with its typing, and goes on following the folder.
+TEST(SystemEnd, TheEndClosesTheWindowWithoutABoxAndAnEndCalledOffChangesNothing) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "ending" : "called off");
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    CSaveEditorDlg dlg;
+    const INT_PTR result = RunModal(dlg, [&](HWND window) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "999");
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+      SendMessageA(window, WM_ENDSESSION, ending ? TRUE : FALSE, ENDSESSION_LOGOFF);
+      Pump();
+      EXPECT_EQ(IsWindowVisible(window) != FALSE, !ending);
+      if (ending) return;
+      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "50");
+      game.WriteSave("party002.dat", Party(2, 300, 5).bytes);
+      EXPECT_TRUE(PumpUntil([&] { return ListCount(window) == 2; }));
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
 }  // namespace
