@@ -449,8 +449,8 @@ TEST(Closing, WithATypedValueItAsksAndNoKeepsTheWindowAndTheText) {
 // A logoff or shutdown asks, sent to the window; its answer comes back as
 // SendMessage's result (the dialog's DWLP_MSGRESULT). The system ends the
 // window afterwards, with WM_ENDSESSION: the question itself never does.
-LRESULT QueryEnd(HWND window, LPARAM flags) {
-  const LRESULT answer = SendMessageA(window, WM_QUERYENDSESSION, 0, flags);
+LRESULT QueryEnd(HWND window, DWORD flags) {
+  const LRESULT answer = SendMessageA(window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(flags));
   Pump();
   return answer;
 }
@@ -459,7 +459,7 @@ TEST(SystemEnd, ALogoffAsksAsClosingDoesUnlessItCannotBeRefused) {
   struct Case {
     const char* name;
     const char* money;  // typed, or nullptr
-    LPARAM flags;
+    DWORD flags;
     int answer;  // to the question, 0 for none asked
     LRESULT result;
   };
@@ -533,7 +533,8 @@ TEST(SystemEnd, WhileABoxIsUpALogoffIsRefusedWithoutASecondBox) {
       boxes.SetPolicy([&](const BoxSeen&) {
         if (!asked) {
           asked = true;
-          during = SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+          during =
+              SendMessageA(window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF));
         }
         return c.answer;
       });
@@ -566,7 +567,8 @@ TEST(SystemEnd, TheEndClosesTheWindowWithoutABoxAndAnEndCalledOffChangesNothing)
       SetText(window, IDC_EDIT_MONEY, "999");
       ClickButton(window, IDC_BUTTON_EXTEND);
       SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
-      SendMessageA(window, WM_ENDSESSION, ending ? TRUE : FALSE, ENDSESSION_LOGOFF);
+      SendMessageA(window, WM_ENDSESSION, ending ? TRUE : FALSE,
+                   static_cast<LPARAM>(ENDSESSION_LOGOFF));
       Pump();
       EXPECT_EQ(IsWindowVisible(window) != FALSE, !ending);
       if (ending) return;
