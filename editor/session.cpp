@@ -229,7 +229,11 @@ void EditorSession::WriteExtended() {
   }
 
   recorder_.Begin(name, WriteKind::kMember, pos, roster_.members[pos].name, shown_);
+  VocabularyRow before;
+  CopyRow(before, roster_.members[pos].name);
   const Outcome written = ::WriteMember(recorder_, name, pos, input, roster_);
+  // A new character renames its row: the read back finds the name it holds.
+  if (std::strcmp(before, roster_.members[pos].name) != 0) ++memberListVersion_;
   if (!Succeeded(written) && !recorder_.moved()) {
     // Nothing went in: the typing comes back as typed.
     SetText(NumberField::kMemberLevel, level);

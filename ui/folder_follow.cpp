@@ -2,10 +2,10 @@
 
 #include <imm.h>
 
-bool FolderFollow::Start(HWND window) {
+bool FolderFollow::Start(HWND window, bool watch) {
   window_ = window;
   lastTick_ = ::GetTickCount();
-  return watch_.Start(window, kFolderChangedMessage);
+  return watch && watch_.Start(window, kFolderChangedMessage);
 }
 
 void FolderFollow::Stop() {

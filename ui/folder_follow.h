@@ -28,9 +28,10 @@ class FolderFollow {
 
   FolderFollow(EditorSession& session, View& view) : session_(session), view_(view) {}
 
-  // Watches the current directory and posts to window; false where it
-  // cannot be watched (then it is read only when the player acts).
-  bool Start(HWND window);
+  // Follows for window, whose timer and messages come here. watch: watches
+  // the current directory, posting to window; false where it cannot be
+  // watched (then it is read only when the player acts or a message comes).
+  bool Start(HWND window, bool watch = true);
   void Stop();
   void SetPeriods(const FollowSchedule::Periods& periods) { schedule_.SetPeriods(periods); }
 

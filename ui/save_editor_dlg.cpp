@@ -169,7 +169,9 @@ LRESULT CSaveEditorDlg::OnFillPanel(WPARAM, LPARAM) {
 // The save folder is the current directory once the start has run. Where it
 // cannot be watched the window reads it only when the player acts, as ever.
 void CSaveEditorDlg::StartFolderWatch() {
-  if (m_bWatchFolder) m_follow.Start(m_hWnd);
+  // Without the watch the follow still has the window: its timer, the
+  // messages a test posts as the watch would, the reads the session wants.
+  m_follow.Start(m_hWnd, m_bWatchFolder);
 }
 
 LRESULT CSaveEditorDlg::OnFolderChanged(WPARAM wParam, LPARAM) {

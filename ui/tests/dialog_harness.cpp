@@ -167,10 +167,35 @@ void Pump() {
   }
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  return true;
+}
+
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+}
+
 void PressKey(HWND target, int key) {
   SetFocus(target);
   PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
   PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(key), 0);
+  Pump();
+}
+
+void TypeText(HWND target, const std::string& text) {
+  for (const char c : text) {
+    PostMessageA(target, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+  }
   Pump();
 }
 

@@ -90,6 +90,13 @@ INT_PTR RunModal(Dialog& dialog, const std::function<void(HWND)>& body);
 
 // Handles what the input so far has posted, as the modal loop would.
 void Pump();
+// Far beyond the follow's periods, for the slowest emulated 32-bit runs.
+inline constexpr DWORD kPatienceMs = 15000;
+// Handles the window's messages as they come until done() holds or the
+// time is up; false when it is.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = kPatienceMs);
+// Handles the window's messages as they come for a while.
+void PumpFor(DWORD ms);
 
 // Drives controls the way a player does, through their own messages; each
 // handles what it posted before it returns.
@@ -98,6 +105,9 @@ void ClickListEmpty(HWND dialog, int listId);
 void SelectListRowByKeyboard(HWND dialog, int listId, int row);
 // A key pressed while target has the focus, through the dialog's loop.
 void PressKey(HWND target, int key);
+// Characters typed into target, which has the focus: each as the keyboard's
+// WM_CHAR, through the dialog's loop.
+void TypeText(HWND target, const std::string& text);
 void ClickButton(HWND dialog, int buttonId);
 void SetText(HWND dialog, int id, const std::string& text);
 std::string GetText(HWND window);

@@ -297,6 +297,23 @@ TEST(ExtendedPanel, MissingSelectionsAreReported) {
   file.ExpectUnchangedElsewhere();
 }
 
+// Another program (the game) holding the file open.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldOpen() { Release(); }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
 // Sets the panel to a member the file does not hold yet.
 void EditMember(HWND window, int character) {
   SelectCombo(window, IDC_COMBO_CHARACTER, character);
@@ -311,7 +328,29 @@ void EditMember(HWND window, int character) {
   SelectCombo(window, IDC_COMBO_STAGE, 25);
 }
 
-TEST(ExtendedWrite, RefusedCharactersChangeNothing) {
+// The rows a player sees highlighted are the rows the next write goes to.
+int SelectedRow(HWND window, int listId) {
+  return static_cast<int>(
+      SendDlgItemMessageA(window, listId, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// The panel shows what EditMember typed, on the member's row.
+void ExpectMemberTyping(HWND window, int character, int slot) {
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), character);
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 4);
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_ATTRIBUTE), 5);
+  EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "150");
+  EXPECT_EQ(GetText(window, IDC_EDIT_MOVE), "1");
+  EXPECT_EQ(GetText(window, IDC_EDIT_JUMP), "9");
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL1), 83);
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL2), 0);
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_SKILL8), 44);
+  EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 25);
+  EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 0);
+  EXPECT_EQ(SelectedRow(window, IDC_LIST_MEMBER), slot);
+}
+
+TEST(ExtendedWrite, RefusedCharactersStoreNothingAndKeepTheTyping) {
   struct Case {
     int slot;
     int character;
@@ -331,10 +370,8 @@ TEST(ExtendedWrite, RefusedCharactersChangeNothing) {
       EditMember(window, c.character);
       boxes.AnswerCommand(IDOK);
       ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
-      // The refresh shows the stored member and stage again.
-      EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
-      const char* storedLevels[] = {"40", "12", "99"};
-      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), storedLevels[c.slot]);
+      // Nothing is read over the typing: the player changes the character.
+      ExpectMemberTyping(window, c.character, c.slot);
     });
     const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_EQ(seen.size(), 1u);
@@ -357,11 +394,11 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
     boxes.AnswerCommand(IDNO);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     file.ExpectUnchangedElsewhere();
-    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");  // the stored values again
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), 3);
+    // A No to writing, not to the typing: the level typed, not the 99 the
+    // question showed, and every other field as typed.
+    ExpectMemberTyping(window, 30, 1);
 
-    EditMember(window, 30);
+    // Yes, to the typing kept.
     boxes.AnswerCommand(IDYES);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "99");
@@ -403,6 +440,61 @@ TEST(ExtendedWrite, NoStoresNothingAndYesStoresMemberAndStage) {
   }
   file.Set(kAtStage, 25);
   file.ExpectUnchangedElsewhere();
+}
+
+// Whatever stops a member write before it goes in keeps everything typed:
+// the member panel's fields, the basic panel's typed before, and the rows
+// the next write goes to.
+TEST(ExtendedWrite, ANoOrARefusalKeepsBothPanelsTypingAndTheRows) {
+  struct Case {
+    const char* name;
+    int character;  // a row picked, or -1
+    bool held;      // the game holds the file
+    int answer;
+    bool question;
+  };
+  const Case cases[] = {
+      {"No to the question", -1, false, IDNO, true},
+      {"a character the slot refuses", 31, false, IDOK, false},
+      {"the file held by the game", -1, true, IDOK, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", ThreeMembers(1).bytes);
+    Watched file(game, "party001.dat");
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "4000");
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      ClickListRow(window, IDC_LIST_MEMBER, 1);
+      SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+      SetText(window, IDC_EDIT_MOVE, "8");
+      SelectCombo(window, IDC_COMBO_CLASS, 5);
+      if (c.character >= 0) SelectCombo(window, IDC_COMBO_CHARACTER, c.character);
+      {
+        HeldOpen holder(c.held ? game.SavePath("party001.dat") : std::string());
+        boxes.AnswerCommand(c.answer);
+        ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+      }
+      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "50");
+      EXPECT_EQ(GetText(window, IDC_EDIT_MOVE), "8");
+      EXPECT_EQ(GetText(window, IDC_EDIT_JUMP), "2");
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_CLASS), 5);
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), c.character >= 0 ? c.character : 3);
+      EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 4);
+      EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 0);
+      EXPECT_EQ(SelectedRow(window, IDC_LIST_MEMBER), 1);
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "4000");
+      EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "5");
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].yesNo, c.question);
+    file.ExpectUnchangedElsewhere();
+  }
 }
 
 TEST(ExtendedWrite, SlotZeroSharesItsLevelWithTheParty) {
@@ -450,68 +542,67 @@ TEST(ExtendedWrite, ACompactClickLoadsThePanelForTheClickedFile) {
   first.ExpectUnchangedElsewhere();
 }
 
-// Another program (the game) holding the file open.
-class HeldOpen {
- public:
-  explicit HeldOpen(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldOpen() { Release(); }
-  void Release() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
-TEST(FileInUse, WritesAreReportedAndThePanelShowsWhatTheFileHolds) {
+// A write the game's hold refuses keeps the save, the member and every typed
+// field: once the game lets the file go, writing again stores the typing.
+TEST(FileInUse, AWriteRefusedKeepsTheTypingForTheNextWrite) {
   GameFolder game;
   game.WriteSave("party001.dat", ThreeMembers(1).bytes);
   Watched file(game, "party001.dat");
   BoxAnswerer boxes;
-  WithEditor([&](HWND window, CSaveEditorDlg& dlg) {
+  std::vector<BoxSeen> seen;
+  WithEditor([&](HWND window, CSaveEditorDlg&) {
     ClickListRow(window, IDC_LIST_SAVE, 0);
-    HeldOpen holder(file.game.SavePath("party001.dat"));
-    ASSERT_TRUE(holder.held());
-
-    SetText(window, IDC_EDIT_MONEY, "9000");
-    boxes.AnswerCommand(IDOK);
-    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
-    // Nothing could be read back, so nothing is the target any more, and no
-    // panel shows a number: neither the one typed nor one read before.
-    EXPECT_EQ(dlg.currentSaveRow(), -1);
-    for (int id : {IDC_EDIT_SEARCH, IDC_EDIT_MONEY, IDC_EDIT_LEVEL}) {
-      EXPECT_EQ(GetText(window, id), "") << id;
+    {
+      HeldOpen holder(file.game.SavePath("party001.dat"));
+      ASSERT_TRUE(holder.held());
+      SetText(window, IDC_EDIT_SEARCH, "7");
+      SetText(window, IDC_EDIT_MONEY, "9000");
+      boxes.AnswerCommand(IDOK);
+      ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+      EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "7");
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "9000");
+      EXPECT_EQ(GetText(window, IDC_EDIT_LEVEL), "40");
+      EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 0);
     }
+    file.ExpectUnchangedElsewhere();
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "9000");
+    file.Set(kAtSearch, 7);
+    file.Set(kAtMoney, 9000 & 0xFF);
+    file.Set(kAtMoney + 1, 9000 >> 8);
+    file.ExpectUnchangedElsewhere();
 
     ClickButton(window, IDC_BUTTON_EXTEND);
-    holder.Release();
-    ClickListRow(window, IDC_LIST_SAVE, 0);
-    HeldOpen again(file.game.SavePath("party001.dat"));
-    EditMember(window, 5);
-    // The file is checked before the question, which is never asked.
-    boxes.AnswerCommand(IDOK);
-    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
-    EXPECT_EQ(dlg.currentSaveRow(), -1);
-    EXPECT_EQ(dlg.currentMemberRow(), -1);
-    for (int id : {IDC_EDIT_MEMBER_LEVEL, IDC_EDIT_MOVE, IDC_EDIT_JUMP}) {
-      EXPECT_EQ(GetText(window, id), "") << id;
+    ClickListRow(window, IDC_LIST_MEMBER, 1);
+    {
+      HeldOpen again(file.game.SavePath("party001.dat"));
+      EditMember(window, 5);
+      // The file is checked before the question, which is never asked.
+      boxes.AnswerCommand(IDOK);
+      ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+      ExpectMemberTyping(window, 5, 1);
+      EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMCOUNT, 0, 0), 3);
     }
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_CHARACTER), -1);
-    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), -1);
-    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_MEMBER, LVM_GETITEMCOUNT, 0, 0), 0);
+    file.ExpectUnchangedElsewhere();
+    seen = boxes.Take();
+    boxes.AnswerCommand(IDYES);
+    ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+    EXPECT_TRUE(boxes.AllAnswered());
   });
-  const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 2u);
   const std::string inUse = Sjis(
       u8"[party001.dat]は他のプログラムが使用中のため書き込めませんでした."
-      u8"ヴェルティカを終了してから、もう一度選んで書き込んで下さい.");
+      u8"入力した値はそのまま残してあります."
+      u8"ヴェルティカを終了してから、もう一度書き込んで下さい.");
   EXPECT_EQ(seen[0].text, inUse);
   EXPECT_EQ(seen[1].text, inUse);
-  file.ExpectUnchangedElsewhere();
+  const std::vector<std::uint8_t> bytes = game.ReadSave("party001.dat");
+  EXPECT_EQ(bytes[SlotAt(1) + kAtCharacter], 5);
+  EXPECT_EQ(bytes[SlotAt(1) + kAtClass], 4);
+  EXPECT_EQ(bytes[SlotAt(1) + kAtLevel], 99);
+  EXPECT_EQ(bytes[SlotAt(1) + kAtMovement], 3);
+  EXPECT_EQ(bytes[SlotAt(1) + kAtJump], 8);
+  EXPECT_EQ(bytes[kAtStage], 25);
 }
 
 TEST(FileInUse, AnUnreadableSaveDoesNotBecomeTheTarget) {
@@ -652,18 +743,15 @@ TEST(ExtendedWrite, TheTargetFollowsItsFileAcrossTheRebuild) {
     boxes.AnswerCommand(IDOK);
     ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
     EXPECT_EQ(dlg.currentSaveRow(), -1);
+    EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), -1);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "");
   });
   EXPECT_EQ(game.ReadSave("party002.dat"), ThreeMembers(1).bytes);
   EXPECT_EQ(game.ReadSave("party001.dat"), ThreeMembers(3).bytes);
   const std::vector<BoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[2].text, Sjis(u8"[party003.dat]に書き込めませんでした."));
-}
-
-// The rows a player sees highlighted are the rows the next write goes to.
-int SelectedRow(HWND window, int listId) {
-  return static_cast<int>(
-      SendDlgItemMessageA(window, listId, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  EXPECT_EQ(seen[2].text.rfind(Sjis(u8"[party003.dat]に書き込めませんでした."), 0), 0u)
+      << seen[2].text;
 }
 
 TEST(Lists, AClickOnNoRowReadsNothingAndKeepsTheTarget) {
@@ -716,9 +804,16 @@ TEST(Keys, EnterWritesOnlyThePanelOnScreen) {
     SetText(window, IDC_EDIT_MONEY, "777");
     PressKey(GetDlgItem(window, IDC_EDIT_MONEY), VK_RETURN);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "777");
+    EXPECT_EQ(game.ReadSave("party001.dat")[kAtStage], 4);
     // In the expanded view Enter writes the member panel, after its question.
+    // The panel out of sight kept its typing through the basic write.
     ClickButton(window, IDC_BUTTON_EXTEND);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "66");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 20);
+    // Another member: its typing goes with the choice, the save's stage stays.
     ClickListRow(window, IDC_LIST_MEMBER, 1);
+    EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "12");
+    EXPECT_EQ(ComboSelection(window, IDC_COMBO_STAGE), 20);
     SetText(window, IDC_EDIT_MEMBER_LEVEL, "55");
     boxes.AnswerCommand(IDYES);
     PressKey(GetDlgItem(window, IDC_EDIT_MEMBER_LEVEL), VK_RETURN);
@@ -729,10 +824,10 @@ TEST(Keys, EnterWritesOnlyThePanelOnScreen) {
   const std::vector<std::uint8_t> bytes = game.ReadSave("party001.dat");
   EXPECT_EQ(bytes[kAtMoney] + 256 * bytes[kAtMoney + 1], 777);
   EXPECT_EQ(bytes[SlotAt(1) + kAtLevel], 55);
-  // Member 2 and the stage as the file held them: the member panel that was
-  // out of sight was read again, not written.
+  // Member 2 as the file held it: its typing was never written. The stage
+  // typed goes with the member write.
   EXPECT_EQ(bytes[SlotAt(2) + kAtLevel], 99);
-  EXPECT_EQ(bytes[kAtStage], 4);
+  EXPECT_EQ(bytes[kAtStage], 20);
 }
 
 TEST(Spins, EachArrowStepsFromTheNumberTheEditShows) {

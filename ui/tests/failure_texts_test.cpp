@@ -4,6 +4,7 @@
 // is tested for them as an ordinary user (save_access_user).
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "save/file.h"
+#include "testsupport/party_offsets.h"
 #include "testsupport/sjis.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -52,16 +54,16 @@ const char kReadOnlyRead[] =
     u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで下さい.";
 const char kReadOnlyWrite[] =
     u8"[party002.dat]は読み取り専用のため書き込めませんでした."
-    u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度選んで書き込んで下さい"
-    u8".";
+    u8"入力した値はそのまま残してあります."
+    u8"ファイルのプロパティで「読み取り専用」のチェックを外してから、もう一度書き込んで下さい.";
 const char kDeniedRead[] =
     u8"Windowsがゆらりんに[party002.dat]を開くことを許可しませんでした."
     u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、もう一度選んで下さい."
     u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
 const char kDeniedWrite[] =
     u8"Windowsがゆらりんに[party002.dat]への書き込みを許可しませんでした."
-    u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動してから、"
-    u8"もう一度選んで書き込んで下さい."
+    u8"入力した値は残してありますが、ゆらりんを終了すると消えますので控えて下さい."
+    u8"32ビット版のYrrn.exeを、管理者としてではなく普通に起動し直してから書き込んで下さい."
     u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
 const char kReadOnlyUndo[] =
     u8"[party002.dat]は読み取り専用のため元に戻せませんでした."
@@ -71,7 +73,15 @@ const char kDeniedUndo[] =
     u8"Windowsがゆらりんに[party002.dat]への書き込みを許可しませんでした."
     u8"詳しくは説明書の「どちらの Yrrn.exe を使うか」を見て下さい.";
 
-TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
+int SelectedRow(HWND window, int listId) {
+  return static_cast<int>(
+      SendDlgItemMessageA(window, listId, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// A refused read leaves no save chosen; a refused write keeps the save, the
+// member and the typing, so that writing again once the cause is mended
+// stores what was typed.
+TEST(RefusedSave, EachRefusalSaysWhatToDoAndAWriteKeepsItsTyping) {
   struct Case {
     OpenStatus refusal;
     Step step;
@@ -93,21 +103,23 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
     GameFolder game;
     PartyBytes first(2048, 1), second(2048, 2);
     first.Money(100).Member(0, 1, 2, 3, 40, 6, 5);
-    second.Money(200).Member(0, 3, 6, 6, 12, 3, 2);
+    // Numbers a basic write stores as they are.
+    second.Money(200).Search(3).Member(0, 3, 6, 6, 12, 3, 2);
     game.WriteSave("party001.dat", first.bytes);
     game.WriteSave("party002.dat", second.bytes);
     RefusingFile file;
     file.refused = "party002.dat";
     BoxAnswerer boxes;
     CSaveEditorDlg dlg(nullptr, nullptr, nullptr, &file);
-    std::vector<std::uint8_t> written;
+    std::vector<std::uint8_t> expected = second.bytes;
+    std::vector<BoxSeen> seen;
     RunModal(dlg, [&](HWND window) {
       if (c.step == Step::kWriteExtended) ClickButton(window, IDC_BUTTON_EXTEND);
       if (c.step != Step::kChoose) ClickListRow(window, IDC_LIST_SAVE, 1);
       if (c.step == Step::kUndo) {
         SetText(window, IDC_EDIT_MONEY, "5000");
         ClickButton(window, IDC_BUTTON_WRITE_BASIC);
-        written = game.ReadSave("party002.dat");
+        expected = game.ReadSave("party002.dat");
       }
       file.refusal = c.refusal;
       switch (c.step) {
@@ -135,19 +147,43 @@ TEST(RefusedSave, EachRefusalSaysWhatToDoAndNoSaveStaysChosen) {
           break;
       }
       EXPECT_TRUE(boxes.AllAnswered());
-      if (c.step != Step::kUndo) {
-        EXPECT_EQ(dlg.currentSaveRow(), -1);
-        EXPECT_EQ(dlg.currentMemberRow(), -1);
+      seen = boxes.Take();
+      switch (c.step) {
+        case Step::kChoose:
+          EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), -1);
+          EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "");
+          break;
+        case Step::kWriteBasic:
+          EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 1);
+          EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "5000");
+          // Mended: the next write stores what was typed.
+          file.refusal = OpenStatus::kOk;
+          ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+          expected[expected_layout::kAtMoney] = 5000 & 0xFF;
+          expected[expected_layout::kAtMoney + 1] = 5000 >> 8;
+          break;
+        case Step::kWriteExtended:
+          EXPECT_EQ(SelectedRow(window, IDC_LIST_SAVE), 1);
+          EXPECT_EQ(SelectedRow(window, IDC_LIST_MEMBER), 0);
+          EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "50");
+          file.refusal = OpenStatus::kOk;
+          boxes.AnswerCommand(IDYES);
+          ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+          EXPECT_TRUE(boxes.AllAnswered());
+          // Slot 0's level is the party's.
+          expected[expected_layout::SlotAt(0) + expected_layout::kAtLevel] = 50;
+          break;
+        case Step::kUndo:
+          break;
       }
     });
     EXPECT_GT(file.refusals, 0);
-    const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_FALSE(seen.empty());
     // One message only, and no question: the reads that follow a failed
     // write do not repeat it.
     EXPECT_EQ(seen.back().text, Sjis(c.message));
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(game.ReadSave("party002.dat"), c.step == Step::kUndo ? written : second.bytes);
+    EXPECT_EQ(game.ReadSave("party002.dat"), expected);
     EXPECT_EQ(game.ReadSave("party001.dat"), first.bytes);
   }
 }

@@ -24,30 +24,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Far beyond the quiet period, for the slowest emulated 32-bit runs.
-constexpr DWORD kPatienceMs = 15000;
-
-// Handles the window's messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = kPatienceMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > limitMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    Pump();
-  }
-  return true;
-}
-
-// Handles the window's messages for a while: long enough for a read of the
-// folder that is not held back to have come and gone.
-void PumpFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    Pump();
-  }
-}
-
 PartyBytes Party(unsigned seed, int money, int stage) {
   PartyBytes party(2048, seed);
   party.Stage(stage).Money(money).Search(5);
@@ -69,43 +45,78 @@ int SelectedRow(HWND window, int listId = IDC_LIST_SAVE) {
 std::string ChangedSinceShown(const char* file) {
   return Sjis(u8"[") + file +
          Sjis(
-             u8"]は表示した後に変更されているため書き込みませんでした."
-             u8"ヴェルティカがセーブしたのかもしれません."
-             u8"今の内容を表示しましたので、確かめてからもう一度書き込んで下さい.");
+             u8"]は表示した後にセーブされているため書き込みませんでした."
+             u8"入力した値はそのまま残し、入力していない欄には今のセーブの内容を表示しました."
+             u8"もう一度書き込むと、入力した値がこのセーブに書き込まれます.");
 }
 
-TEST(GameSaves, TheNewValuesShowWithoutABoxAndTheCaretStays) {
-  GameFolder game;
-  game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
-  game.WriteSave("party002.dat", Party(2, 300, 5).bytes);
-  BoxAnswerer boxes;
-  WithEditor([&](HWND window, CSaveEditorDlg&) {
-    ClickListRow(window, IDC_LIST_SAVE, 0);
-    ASSERT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
-    HWND money = GetDlgItem(window, IDC_EDIT_MONEY);
-    SetFocus(money);
-    SendMessageA(money, EM_SETSEL, 1, 3);
+// The edit the player is in when the game saves: the new number shows with
+// no box, and the keys typed next never merge with it. Tab selects an edit's
+// whole text, and the whole new text is selected then, so that typing
+// replaces it; any other caret or selection goes to the new text's end.
+TEST(GameSaves, TheNewValuesShowWithoutABoxAndTheNextKeysNeverMergeWithThem) {
+  struct Case {
+    const char* name;
+    int before;  // the money shown
+    int saved;   // the money the game saves
+    bool tab;    // into the edit by Tab; else the selection below
+    int selStart, selEnd;
+    DWORD shownStart, shownEnd;  // the selection once the save shows
+    const char* typed;
+    const char* result;
+  };
+  const Case cases[] = {
+      // Restored by its place, the selection would keep the new text's
+      // last digit: "8001".
+      {"Tab", 500, 5001, true, 0, 0, 0, 4, "800", "800"},
+      {"caret in the middle", 1234, 8765, false, 2, 2, 4, 4, "5", "87655"},
+      {"part selected", 1234, 8765, false, 1, 3, 4, 4, "5", "87655"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, c.before, 4).bytes);
+    game.WriteSave("party002.dat", Party(2, 300, 5).bytes);
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      ASSERT_EQ(GetText(window, IDC_EDIT_MONEY), std::to_string(c.before));
+      HWND money = GetDlgItem(window, IDC_EDIT_MONEY);
+      if (c.tab) {
+        PressKey(GetDlgItem(window, IDC_EDIT_SEARCH), VK_TAB);
+      } else {
+        SetFocus(money);
+        SendMessageA(money, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+      }
+      ASSERT_EQ(GetFocus(), money);
 
-    game.WriteSave("party001.dat", Party(1, 98765 % 10000, 7).bytes);
-    EXPECT_TRUE(PumpUntil([&] { return GetText(window, IDC_EDIT_MONEY) == "8765"; }))
-        << GetText(window, IDC_EDIT_MONEY);
-    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), StageText(7));
-    EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 1, 1), StageText(5));
-    EXPECT_EQ(SelectedRow(window), 0);
-    DWORD start = 0;
-    DWORD end = 0;
-    SendMessageA(money, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, 1u);
-    EXPECT_EQ(end, 3u);
-  });
-  EXPECT_TRUE(boxes.Take().empty());
+      game.WriteSave("party001.dat", Party(1, c.saved, 7).bytes);
+      ASSERT_TRUE(PumpUntil([&] { return GetText(money) == std::to_string(c.saved); }))
+          << GetText(money);
+      EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 0, 1), StageText(7));
+      EXPECT_EQ(ListText(window, IDC_LIST_SAVE, 1, 1), StageText(5));
+      EXPECT_EQ(SelectedRow(window), 0);
+      EXPECT_EQ(GetFocus(), money);
+      DWORD start = 0;
+      DWORD end = 0;
+      SendMessageA(money, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+      EXPECT_EQ(start, c.shownStart);
+      EXPECT_EQ(end, c.shownEnd);
+      TypeText(money, c.typed);
+      EXPECT_EQ(GetText(money), c.result);
+    });
+    EXPECT_TRUE(boxes.Take().empty());
+  }
 }
 
-TEST(GameSaves, TypedTextStaysAndTheWriteIsRefusedAndShowsTheFile) {
+// Typing holds both panels while the game saves; the write that follows is
+// refused, keeps the typing and shows the new save in every field not
+// typed; written again, the typing goes into the new save.
+TEST(GameSaves, TypedTextStaysAndTheWriteIsRefusedThenGoesIntoTheNewSave) {
   GameFolder game;
   game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
-  const Bytes saved = Party(1, 4321, 8).bytes;
+  const Bytes saved = Party(1, 4321, 8).Search(7).bytes;
   BoxAnswerer boxes;
   WithEditor([&](HWND window, CSaveEditorDlg&) {
     ClickListRow(window, IDC_LIST_SAVE, 0);
@@ -114,6 +125,7 @@ TEST(GameSaves, TypedTextStaysAndTheWriteIsRefusedAndShowsTheFile) {
     // The save list's stage tells that the folder was read again.
     ASSERT_TRUE(PumpUntil([&] { return ListText(window, IDC_LIST_SAVE, 0, 1) == StageText(8); }));
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "5");
     EXPECT_TRUE(boxes.Take().empty());
 
     boxes.AnswerCommand(IDOK);
@@ -121,10 +133,19 @@ TEST(GameSaves, TypedTextStaysAndTheWriteIsRefusedAndShowsTheFile) {
     const std::vector<BoxSeen> seen = boxes.Take();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, ChangedSinceShown("party001.dat"));
-    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "4321");
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    EXPECT_EQ(GetText(window, IDC_EDIT_SEARCH), "7");
     EXPECT_EQ(SelectedRow(window), 0);
+    EXPECT_EQ(game.ReadSave("party001.dat"), saved);
+
+    ClickButton(window, IDC_BUTTON_WRITE_BASIC);
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
   });
-  EXPECT_EQ(game.ReadSave("party001.dat"), saved);
+  Bytes written = saved;
+  written[expected_layout::kAtMoney] = 999 & 0xFF;
+  written[expected_layout::kAtMoney + 1] = 999 >> 8;
+  EXPECT_EQ(game.ReadSave("party001.dat"), written);
 }
 
 TEST(GameSaves, NewAndDeletedFilesComeAndGoAndTheCurrentRowFollowsItsFile) {
@@ -419,6 +440,146 @@ TEST(Closing, WithATypedValueItAsksAndNoKeepsTheWindowAndTheText) {
       EXPECT_TRUE(box.yesNo);
       EXPECT_EQ(box.text, Sjis(kCloseQuestionText));
     }
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+// --- the system's end -----------------------------------------------------------
+
+// A logoff or shutdown asks, sent to the window; its answer comes back as
+// SendMessage's result (the dialog's DWLP_MSGRESULT). The system ends the
+// window afterwards, with WM_ENDSESSION: the question itself never does.
+LRESULT QueryEnd(HWND window, DWORD flags) {
+  const LRESULT answer = SendMessageA(window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(flags));
+  Pump();
+  return answer;
+}
+
+TEST(SystemEnd, ALogoffAsksAsClosingDoesUnlessItCannotBeRefused) {
+  struct Case {
+    const char* name;
+    const char* money;  // typed, or nullptr
+    DWORD flags;
+    int answer;  // to the question, 0 for none asked
+    LRESULT result;
+  };
+  const Case cases[] = {
+      {"nothing typed", nullptr, ENDSESSION_LOGOFF, 0, TRUE},
+      {"typed, No", "999", ENDSESSION_LOGOFF, IDNO, FALSE},
+      {"typed, Yes", "999", ENDSESSION_LOGOFF, IDYES, TRUE},
+      {"typed, a shutdown", "999", 0, IDNO, FALSE},
+      {"typed, critical", "999", ENDSESSION_CRITICAL | ENDSESSION_LOGOFF, 0, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    WithEditor([&](HWND window, CSaveEditorDlg&) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      if (c.money != nullptr) SetText(window, IDC_EDIT_MONEY, c.money);
+      if (c.answer != 0) boxes.AnswerCommand(c.answer);
+      EXPECT_EQ(QueryEnd(window, c.flags), c.result);
+      EXPECT_TRUE(boxes.AllAnswered());
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_TRUE(IsWindowEnabled(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), c.money != nullptr ? c.money : "1234");
+      EXPECT_EQ(SelectedRow(window), 0);
+    });
+    const std::vector<BoxSeen> seen = boxes.Take();
+    if (c.answer == 0) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_TRUE(seen[0].yesNo);
+      EXPECT_EQ(seen[0].text, Sjis(kCloseQuestionText));
+    }
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+// While a box of the window's is up, the player has not answered it yet: a
+// logoff then is refused at once, without a second box over the first.
+TEST(SystemEnd, WhileABoxIsUpALogoffIsRefusedWithoutASecondBox) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> open;
+    int answer;
+  };
+  const Case cases[] = {
+      {"the write question",
+       [](HWND window) {
+         ClickButton(window, IDC_BUTTON_EXTEND);
+         SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+         ClickButton(window, IDC_BUTTON_WRITE_EXTENDED);
+       },
+       IDNO},
+      {"the about box", [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); },
+       IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    CSaveEditorDlg dlg;
+    // The main window, as in the program: the about box's owner.
+    AfxGetApp()->m_pMainWnd = &dlg;
+    LRESULT during = -1;
+    RunModal(dlg, [&](HWND window) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "999");  // a close would ask
+      bool asked = false;
+      boxes.SetPolicy([&](const BoxSeen&) {
+        if (!asked) {
+          asked = true;
+          during =
+              SendMessageA(window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+        }
+        return c.answer;
+      });
+      c.open(window);
+      boxes.SetPolicy(nullptr);
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    });
+    AfxGetApp()->m_pMainWnd = nullptr;
+    EXPECT_EQ(during, FALSE);
+    const std::vector<BoxSeen> seen = boxes.Take();
+    EXPECT_EQ(seen.size(), 1u);
+    for (const BoxSeen& box : seen) EXPECT_NE(box.text, Sjis(kCloseQuestionText));
+    EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
+  }
+}
+
+// The session ends: the window goes without a box and writes nothing, its
+// typing in both panels notwithstanding. An end called off changes nothing:
+// the window stays, with its typing, and goes on following the folder.
+TEST(SystemEnd, TheEndClosesTheWindowWithoutABoxAndAnEndCalledOffChangesNothing) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "ending" : "called off");
+    GameFolder game;
+    game.WriteSave("party001.dat", Party(1, 1234, 4).bytes);
+    BoxAnswerer boxes;
+    CSaveEditorDlg dlg;
+    const INT_PTR result = RunModal(dlg, [&](HWND window) {
+      ClickListRow(window, IDC_LIST_SAVE, 0);
+      SetText(window, IDC_EDIT_MONEY, "999");
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      SetText(window, IDC_EDIT_MEMBER_LEVEL, "50");
+      SendMessageA(window, WM_ENDSESSION, ending ? TRUE : FALSE,
+                   static_cast<LPARAM>(ENDSESSION_LOGOFF));
+      Pump();
+      EXPECT_EQ(IsWindowVisible(window) != FALSE, !ending);
+      if (ending) return;
+      EXPECT_EQ(GetText(window, IDC_EDIT_MEMBER_LEVEL), "50");
+      game.WriteSave("party002.dat", Party(2, 300, 5).bytes);
+      EXPECT_TRUE(PumpUntil([&] { return ListCount(window) == 2; }));
+      ClickButton(window, IDC_BUTTON_EXTEND);
+      EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "999");
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(boxes.Take().empty());
     EXPECT_EQ(game.ReadSave("party001.dat"), Party(1, 1234, 4).bytes);
   }
 }

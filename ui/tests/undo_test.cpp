@@ -25,6 +25,11 @@ PartyBytes TwoMembers(unsigned seed) {
   return party;
 }
 
+int SelectedRow(HWND window) {
+  return static_cast<int>(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM,
+                                              static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
 bool UndoGreyed(HWND window) {
   return (GetMenuState(GetSystemMenu(window, FALSE), IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
@@ -192,13 +197,15 @@ TEST(Undo, AFileInUseKeepsItsWriteForLater) {
       CloseHandle(held);
     }
     EXPECT_FALSE(UndoGreyed(window));
-    // The save could not be read back: no target, no number shown, not
-    // even the one written.
-    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "");
+    // The save stays the target and shows what the file still holds: the
+    // value written.
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "600");
+    EXPECT_EQ(SelectedRow(window), 0);
     boxes.AnswerCommand(IDYES);
     SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_TRUE(UndoGreyed(window));
-    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "");
+    EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "1234");
+    EXPECT_EQ(SelectedRow(window), 0);
   });
   EXPECT_EQ(game.ReadSave("party001.dat"), original);
   const std::vector<BoxSeen> seen = boxes.Take();
@@ -242,9 +249,7 @@ TEST(Undo, TheCurrentRowsStayHighlightedAfterAnUndoOfAnotherSave) {
     boxes.AnswerCommand(IDYES);
     SendMessageA(window, WM_SYSCOMMAND, IDM_UNDO, 0);
     EXPECT_EQ(dlg.currentSaveRow(), 1);
-    EXPECT_EQ(SendDlgItemMessageA(window, IDC_LIST_SAVE, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                  LVNI_SELECTED),
-              1);
+    EXPECT_EQ(SelectedRow(window), 1);
     EXPECT_EQ(GetText(window, IDC_EDIT_MONEY), "300");
     WriteMoney(window, "555");
   });
