@@ -755,10 +755,12 @@ void Apply(SaveFolder& folder, const Change& change) {
   }
 }
 
-// The window's reload timer is short here: the test brings the folder's
-// changes itself, many times a session.
+// The window's follow periods are short here: the test brings the folder's
+// changes itself, many times a session. The retry is long beside the quiet
+// period, so that the test's own timer set for a quiet period after a read
+// comes first, however the machine stalls between the two timers.
 constexpr UINT kTestQuietMs = 5;
-constexpr UINT kTestRetryMs = 15;
+constexpr UINT kTestRetryMs = 100;
 // Far beyond both, even for the emulated 32-bit runs.
 constexpr DWORD kPatienceMs = 3000;
 
@@ -789,6 +791,13 @@ void AnswerLater(HWND owner, int answer) {
   lateOwner = owner;
   lateAnswer = answer;
   SetTimer(nullptr, 0, kBoxUpMs, &AnswerNow);
+}
+
+// A moment of the test's own, marked by a timer of its thread.
+bool marked = false;
+void CALLBACK Mark(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  marked = true;
 }
 
 // The window's listings of the folder, counted: a timer of the follow that
@@ -1153,8 +1162,33 @@ class Runner {
                                      (retries ? "asks for a retry" : "asks for no retry") +
                                      ", the current save being " + (name.empty() ? "none" : name));
     if (!retryDue_) return "both read the folder";
+    CheckRetryWaits();
     ++failure_.held;
     return "both read the folder and find " + name + " held or cut short: a retry is due";
+  }
+
+  // A retry comes once its period is over, not at the next quiet moment:
+  // a timer of the test's, set after the read for a quiet period, fires
+  // before the window reads the folder again. Every timer of the thread is
+  // handled meanwhile, in the order the system gives them.
+  void CheckRetryWaits() {
+    const int listed = listings_.count;
+    marked = false;
+    SetTimer(nullptr, 0, kTestQuietMs, &Mark);
+    const DWORD start = GetTickCount();
+    while (!marked && GetTickCount() - start < kPatienceMs) {
+      DialogPump(window_);
+      MSG msg;
+      if (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+        continue;
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER | QS_POSTMESSAGE);
+    }
+    Expect(marked, "the test's own timer did not fire");
+    Expect(listings_.count == listed, "the window read the folder " +
+                                          std::to_string(listings_.count - listed) +
+                                          " times more before its retry was due");
   }
 
   // The game's opens of every file: Yrrn holds none between its events and
