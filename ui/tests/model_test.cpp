@@ -104,8 +104,8 @@ class SaveFolder {
   virtual DirectoryLister* directory() = 0;
   virtual StartupPlatform* startup() = 0;
 
-  // The game's own opens, where they can be refused (real files only). The
-  // file the player's event reads or writes, which Yrrn may hold alone
+  // The game's own opens, on real files only: memory knows no sharing.
+  // The file the player's event reads or writes, which Yrrn may hold alone
   // meanwhile ("" between events).
   virtual void SetPlayerFile(const std::string&) {}
   // The files whose open the game was refused inside Yrrn's calls since
@@ -283,8 +283,8 @@ class GameBeside final : public ForwardingFile {
 };
 
 // Real files in a temporary game folder, reached through the real file and
-// directory search; another handle without sharing stands for another
-// program, opens as fopen's for the game.
+// directory search; another handle without sharing stands for a program
+// that holds a file, and the game opens its saves as fopen does.
 class DiskFolder final : public SaveFolder {
  public:
   DiskFolder() : beside_(file_, game_.path() + "\\save") {}

@@ -20,6 +20,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scripts=$(cd "$here/../../../scripts" && pwd)
 # shellcheck source=scripts/common.sh
 source "$scripts/common.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$scripts/lib/wine.sh"
 # shellcheck source=scripts/lib/window.sh
 source "$scripts/lib/window.sh" || exit 1
 # shellcheck source=ui/tests/e2e/editor_input.sh
@@ -104,8 +106,7 @@ start() {
 # end_session: Wine's logoff, in the background; wait_end_session waits
 # for it and sets session_status.
 end_session() {
-  env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 /usr/lib/wine/wine64 wineboot --end-session \
-    >/dev/null 2>&1 &
+  yrrn_wine_tool wineboot --end-session >/dev/null 2>&1 &
   ending=$!
 }
 wait_end_session() {
