@@ -7,13 +7,20 @@
 // presses the basic write. Every fault and every answer goes to both.
 //
 // The folder's changes reach the window as the watch's thread brings them:
-// the test posts the watch's message (the watch itself is off, so that no
-// other read comes) and handles the window's messages until the window's own
-// reload timer has fired; at that moment the second session is told that the
-// folder changed. A read that found a file held leaves the window's retry
-// timer set: the retry is a later step of its own, which lets that timer
-// fire and tells the second session again. A change that comes while a box
-// is up is posted from the box and must wait until its event has ended.
+// the test posts the watch's message (the watch itself watches an empty
+// folder, so that no other read comes) and handles the window's messages
+// until the window's own follow timer has read the folder; at that moment
+// the second session is told that the folder changed. A read that found the
+// current save held leaves a retry due: the retry is a later step of its
+// own, which lets that timer fire and tells the second session again. A
+// change that comes while a box is up is posted from the box and must wait
+// until its event has ended. An event that leaves panels without typing
+// behind their file (the second session's readWanted) has the window read
+// the folder at the next quiet moment, and the second session then.
+//
+// On real files the game opens its saves beside Yrrn as the C run-time's
+// fopen does, at every call Yrrn makes on a file and between the steps:
+// only the file the player's event reads or writes may refuse it.
 //
 // After every step: the window shows what its own session holds; that
 // session holds what the second one does; the boxes say what the second one
@@ -56,6 +63,8 @@
 #include "testsupport/random_party.h"
 #include "testsupport/random_sessions.h"
 #include "testsupport/sjis.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/utf16.h"
 #include "ui/messages.h"
 #include "ui/resource.h"
 #include "ui/save_editor_dlg.h"
@@ -94,6 +103,18 @@ class SaveFolder {
   virtual FileAccess* file() = 0;
   virtual DirectoryLister* directory() = 0;
   virtual StartupPlatform* startup() = 0;
+
+  // The game's own opens, on real files only: memory knows no sharing.
+  // The file the player's event reads or writes, which Yrrn may hold alone
+  // meanwhile ("" between events).
+  virtual void SetPlayerFile(const std::string&) {}
+  // The files whose open the game was refused inside Yrrn's calls since
+  // the last time, each with what Yrrn was doing.
+  virtual std::vector<std::string> TakeRefused() { return {}; }
+  // The names of which the game is refused an open now.
+  virtual std::vector<std::string> RefusedNow(const std::vector<std::string>&) { return {}; }
+  // How many opens the game tried.
+  virtual int gameOpens() const { return 0; }
 };
 
 // Held in memory: testsupport's folder behind the file and directory seams.
@@ -178,10 +199,97 @@ class HeldInMemory final : public SaveFolder, DirectoryLister, StartupPlatform {
   SaveFolder* order_ = nullptr;
 };
 
+// The game opens a save as the C run-time's fopen does: to read and write,
+// sharing both. Only a handle that holds the file without sharing them
+// refuses it, with a sharing violation.
+bool GameIsRefused(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+std::wstring WideFrom932(const std::string& text) {
+  const int length = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(932, 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length) - 1);
+  return wide;
+}
+
+// Yrrn's real file, and the game opening the file Yrrn has open at every
+// call Yrrn makes on it: at start-up, in the folder's reads and inside the
+// player's events. The game's open is closed at once, so Yrrn sees nothing.
+class GameBeside final : public ForwardingFile {
+ public:
+  GameBeside(FileAccess& inner, std::string folder)
+      : ForwardingFile(inner), folder_(Wide(folder) + L"\\") {}
+
+  OpenStatus Open(const char* name, OpenMode mode) override {
+    name_ = name;
+    const OpenStatus status = inner_.Open(name, mode);
+    Try("as Yrrn opened it");
+    return status;
+  }
+  OpenStatus OpenShared(const char* name) override {
+    name_ = name;
+    const OpenStatus status = inner_.OpenShared(name);
+    Try("as Yrrn opened it shared");
+    return status;
+  }
+  std::int64_t Length() override {
+    Try("as Yrrn asked its length");
+    return inner_.Length();
+  }
+  bool Seek(std::int64_t offset) override {
+    Try("as Yrrn moved in it");
+    return inner_.Seek(offset);
+  }
+  std::int64_t Read(void* buffer, std::size_t size) override {
+    const std::int64_t read = inner_.Read(buffer, size);
+    Try("as Yrrn read it");
+    return read;
+  }
+  bool Write(const void* buffer, std::size_t size) override {
+    const bool written = inner_.Write(buffer, size);
+    Try("as Yrrn wrote it");
+    return written;
+  }
+  void Close() override {
+    Try("as Yrrn closed it");
+    inner_.Close();
+  }
+
+  std::string player;
+  std::vector<std::string> refused;
+  int tried = 0;
+
+ private:
+  void Try(const char* when) {
+    if (!inner_.IsOpen() || name_ == player) return;
+    ++tried;
+    if (GameIsRefused(folder_ + WideFrom932(name_))) {
+      refused.push_back(name_ + " " + when +
+                        (player.empty() ? "" : " (the player's is " + player + ")"));
+    }
+  }
+
+  std::wstring folder_;
+  std::string name_;
+};
+
 // Real files in a temporary game folder, reached through the real file and
-// directory search; another handle without sharing stands for the game.
+// directory search; another handle without sharing stands for a program
+// that holds a file, and the game opens its saves as fopen does.
 class DiskFolder final : public SaveFolder {
  public:
+  DiskFolder() : beside_(file_, game_.path() + "\\save") {}
+
   void Put(const std::string& name, const Node& node) override {
     Remove(name);
     if (node.folder) {
@@ -208,9 +316,25 @@ class DiskFolder final : public SaveFolder {
     return contents;
   }
   std::vector<std::string> Listed() override { return Search(kPartyFilePattern); }
-  FileAccess* file() override { return nullptr; }
+  FileAccess* file() override { return &beside_; }
   DirectoryLister* directory() override { return nullptr; }
   StartupPlatform* startup() override { return nullptr; }
+
+  void SetPlayerFile(const std::string& name) override { beside_.player = name; }
+  std::vector<std::string> TakeRefused() override {
+    std::vector<std::string> refused;
+    refused.swap(beside_.refused);
+    return refused;
+  }
+  std::vector<std::string> RefusedNow(const std::vector<std::string>& names) override {
+    std::vector<std::string> refused;
+    for (const std::string& name : names) {
+      ++opens_;
+      if (GameIsRefused(Wide(game_.SavePath(name)))) refused.push_back(name);
+    }
+    return refused;
+  }
+  int gameOpens() const override { return opens_ + beside_.tried; }
 
  private:
   std::vector<std::string> Search(const char* pattern) const {
@@ -235,6 +359,9 @@ class DiskFolder final : public SaveFolder {
   // Declared first, destroyed last: the folder outlives every handle on it.
   GameFolder game_;
   std::map<std::string, FileHolder> held_;
+  CFile file_;
+  GameBeside beside_;
+  int opens_ = 0;
 };
 
 // --- a session ----------------------------------------------------------------------
@@ -629,10 +756,12 @@ void Apply(SaveFolder& folder, const Change& change) {
   }
 }
 
-// The window's reload timer is short here: the test brings the folder's
-// changes itself, many times a session.
+// The window's follow periods are short here: the test brings the folder's
+// changes itself, many times a session. The retry is long beside the quiet
+// period, so that the test's own timer set for a quiet period after a read
+// comes first, however the machine stalls between the two timers.
 constexpr UINT kTestQuietMs = 5;
-constexpr UINT kTestRetryMs = 15;
+constexpr UINT kTestRetryMs = 100;
 // Far beyond both, even for the emulated 32-bit runs.
 constexpr DWORD kPatienceMs = 3000;
 
@@ -665,23 +794,57 @@ void AnswerLater(HWND owner, int answer) {
   SetTimer(nullptr, 0, kBoxUpMs, &AnswerNow);
 }
 
+// A moment of the test's own, marked by a timer of its thread.
+bool marked = false;
+void CALLBACK Mark(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  marked = true;
+}
+
+// The window's listings of the folder, counted: a timer of the follow that
+// listed the folder has read it.
+class CountedListings final : public DirectoryLister {
+ public:
+  explicit CountedListings(DirectoryLister& inner) : inner_(inner) {}
+  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+    ++count;
+    inner_.ForEachMatch(pattern, visitor);
+  }
+  int count = 0;
+
+ private:
+  DirectoryLister& inner_;
+};
+
+std::wstring CurrentDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, path);
+  return path;
+}
+
 // One failed check: where and what.
 struct Failure {
   int step = -1;  // -1: as the window opened
   std::string what;
   std::vector<std::string> log;
   bool failed() const { return !what.empty(); }
-  // What the run did: the window's reads of the folder, those that found a
-  // file held, the changes while a box was up, closes that ended it.
+  // What the run did: the window's reads of the folder, those that found the
+  // current save held, those at the quiet moment after an event, the changes
+  // while a box was up, closes that ended it, the game's opens beside it.
   int reads = 0;
   int held = 0;
+  int wanted = 0;
   int inBox = 0;
   int closed = 0;
+  int gameOpens = 0;
 };
 
 class Runner {
  public:
-  Runner(const Session& session, SaveFolder& folder) : session_(session), folder_(folder) {
+  Runner(const Session& session, SaveFolder& folder)
+      : session_(session),
+        folder_(folder),
+        listings_(folder.directory() != nullptr ? *folder.directory() : platformLister_) {
     // The copy of a real folder lists its rows in the real search's order.
     if (session.onDisk) shadowFolder_.ListAs(&folder_);
   }
@@ -695,27 +858,39 @@ class Runner {
     // numbers a write will store, the rows it will write to.
     boxes.SetPolicy([this](const BoxSeen& box) {
       CheckShown("while a box is up: ");
+      CheckGameOpens("while a box is up: ");
       const int answer = box.yesNo ? (yes_ ? IDYES : IDNO) : IDOK;
       if (!ChangeWhileBoxIsUp()) return answer;
       AnswerLater(window_, answer);
       return 0;  // no button has this id: the timer answers
     });
     prompter_.boxUp = [this] {
+      // The window's box comes once it has shown the session, and asked
+      // whether its panels are to be read.
+      Note();
       if (!shadowChange_) return;
       Apply(shadowFolder_, *shadowChange_);
       shadowChange_.reset();
     };
-    CSaveEditorDlg dlg(nullptr, folder_.startup(), folder_.directory(), folder_.file());
     // The window reads the folder only when the test posts the watch's
-    // message, and the second session is told then.
-    dlg.SetFolderWatch(false);
+    // message, after an event and when a retry is due, and the second
+    // session is told then. Its watch watches an empty folder of the test's:
+    // the current directory as the window comes up; then the save folder is
+    // current again.
+    const std::wstring before = CurrentDirectory();
+    TempFolder quiet("yrrn-quiet");
+    CSaveEditorDlg dlg(nullptr, folder_.startup(), &listings_, folder_.file());
     dlg.SetReloadPeriods(kTestQuietMs, kTestRetryMs);
+    const std::wstring saves = CurrentDirectory();
     EditorSession shadow(*shadowFolder_.file(), *shadowFolder_.directory(), prompter_);
     shadow.Start();
     dlg_ = &dlg;
     shadow_ = &shadow;
+    SetCurrentDirectoryW(Wide(quiet.path()).c_str());
     RunModal(dlg, [&](HWND window) {
       window_ = window;
+      DialogPump(window_);  // the member panel filled, the watch started
+      SetCurrentDirectoryW(saves.c_str());
       Check(-1);
       int index = 0;
       for (; index < static_cast<int>(session_.steps.size()) && !failure_.failed() && !closed_;
@@ -731,7 +906,9 @@ class Runner {
         Perform(index++, Step{Kind::kUndoMenu});
       }
     });
+    SetCurrentDirectoryW(before.c_str());
     for (const std::string& name : held_) folder_.Release(name);
+    failure_.gameOpens = folder_.gameOpens();
     return failure_;
   }
 
@@ -742,15 +919,24 @@ class Runner {
     prompter_.yes = step.yes;
     step_ = &step;
     boxChange_.clear();
+    wanted_ = false;
     std::string what = Do(step);
     step_ = nullptr;
     shadowChange_.reset();
+    folder_.SetPlayerFile("");
     if (!boxChange_.empty()) {
       ++failure_.inBox;
       what += "; while its box was up " + boxChange_;
-      // Once the event is over the window reads the folder, and the second
-      // session after its own event.
-      if (!closed_) what += "; then " + ReadFolder(false);
+    }
+    // Once the event is over the window reads the folder, and the second
+    // session after its own event: what changed while its box was up, and
+    // panels the event left without typing and behind their file.
+    if (!closed_ && (!boxChange_.empty() || wanted_)) {
+      if (boxChange_.empty()) {
+        ++failure_.wanted;
+        what += "; the panels are to be read";
+      }
+      what += "; then " + ReadFolder(false);
     }
     failure_.log.push_back(what);
     Check(index);
@@ -762,6 +948,7 @@ class Runner {
     CheckSame();
     CheckFolders();
     CheckNoReadDue();
+    CheckGameOpens("");
     if (!problem_.empty() && !failure_.failed()) {
       failure_.step = index;
       failure_.what = problem_;
@@ -773,6 +960,20 @@ class Runner {
   }
 
   HWND Item(int id) const { return GetDlgItem(window_, id); }
+
+  // After an event of the window's: whether the second session wants its
+  // panels read at the next quiet moment, as the window asks its own.
+  void Note() { wanted_ = wanted_ || shadow_->readWanted(); }
+
+  // The file the player's event reads or writes, which Yrrn may hold alone.
+  void PlayerFile(int saveRow) {
+    if (saveRow >= 0 && saveRow < shadow_->catalogue().count) {
+      folder_.SetPlayerFile(shadow_->catalogue().fileNames[saveRow]);
+    }
+  }
+  void PlayerUndoes() {
+    if (shadow_->canUndo()) folder_.SetPlayerFile(shadow_->history().Newest().fileName);
+  }
   bool Extended() const { return shadow_->extended(); }
   // The edit a of the panel in view.
   NumberField FieldInView(int a) const {
@@ -799,6 +1000,7 @@ class Runner {
         const NumberField field = FieldInView(step.a);
         SetText(window_, kEditIds[static_cast<int>(field)], step.text);
         shadow_->SetText(field, step.text.c_str());
+        Note();
         return "paste " + Quote(step.text) + " into " + kFieldNames[static_cast<int>(field)];
       }
       case Kind::kType:
@@ -811,7 +1013,10 @@ class Runner {
         // The edit's own undo of the typing: what it shows now is what the
         // player typed.
         const std::string after = GetText(edit);
-        if (after != before) shadow_->SetText(field, after.c_str());
+        if (after != before) {
+          shadow_->SetText(field, after.c_str());
+          Note();
+        }
         return std::string("Ctrl+Z in ") + kFieldNames[static_cast<int>(field)] + " (" +
                Quote(before) + " to " + Quote(after) + ")";
       }
@@ -826,23 +1031,29 @@ class Runner {
         ClickButton(window_, IDC_BUTTON_EXTEND);
         DialogPump(window_);
         shadow_->Toggle();
+        Note();
         return Extended() ? "toggle to the expanded view" : "toggle to the compact view";
       case Kind::kWriteBasic:
         if (Extended()) return "(the basic write is disabled)";
+        PlayerFile(shadow_->currentSave());
         ClickButton(window_, IDC_BUTTON_WRITE_BASIC);
         DialogPump(window_);
         shadow_->WriteBasic();
+        Note();
         return "press the basic write" + Answer(step);
       case Kind::kWriteExtended:
         if (!Extended()) return "(the extended write is out of view)";
+        PlayerFile(shadow_->currentSave());
         ClickButton(window_, IDC_BUTTON_WRITE_EXTENDED);
         DialogPump(window_);
         shadow_->WriteExtended();
+        Note();
         return "press the extended write" + Answer(step);
       case Kind::kEnter: {
         // Enter presses the write button of the panel in view.
         const bool inList = step.a % 4 == 3;
         const NumberField field = FieldInView(step.a);
+        PlayerFile(shadow_->currentSave());
         PressKey(window_, Item(inList ? IDC_LIST_SAVE : kEditIds[static_cast<int>(field)]),
                  VK_RETURN);
         if (Extended()) {
@@ -850,6 +1061,7 @@ class Runner {
         } else {
           shadow_->WriteBasic();
         }
+        Note();
         return std::string("Enter in ") +
                (inList ? "the save list" : kFieldNames[static_cast<int>(field)]) +
                (Extended() ? " (expanded view)" : " (compact view)") + Answer(step);
@@ -857,14 +1069,18 @@ class Runner {
       case Kind::kUndoMenu:
         // A greyed item cannot be chosen.
         if (!shadow_->canUndo()) return "(undo is greyed)";
+        PlayerUndoes();
         SendMessageA(window_, WM_SYSCOMMAND, IDM_UNDO, 0);
         DialogPump(window_);
         shadow_->Undo();
+        Note();
         return "undo from the menu" + Answer(step);
       case Kind::kUndoKey: {
         const bool members = step.a % 2 == 1 && Extended();
+        PlayerUndoes();
         PressKey(window_, Item(members ? IDC_LIST_MEMBER : IDC_LIST_SAVE), 'Z', true);
         shadow_->Undo();
+        Note();
         return std::string("Ctrl+Z in the ") + (members ? "member" : "save") + " list" +
                Answer(step);
       }
@@ -899,6 +1115,7 @@ class Runner {
                VK_ESCAPE);
     }
     const bool closes = shadow_->Close();
+    Note();
     const bool shown = IsWindowVisible(window_) != FALSE;
     Expect(shown == !closes, what + (shown ? ": the window stays, the second session closes"
                                            : ": the window closed, the second session stays"));
@@ -910,32 +1127,84 @@ class Runner {
   }
 
   // Handles the window's messages as its loop does, its own timers' among
-  // them, until the reload timer's has been handled: the window has read the
-  // folder (no event is open here, no combo list, no input method). The
-  // second session reads it at that moment. post: the watch's message first.
+  // them, until the follow's timer has read the folder (listed it): no event
+  // is open here, no combo list, no input method. The second session reads
+  // it at that moment. post: the watch's message first.
   std::string ReadFolder(bool post) {
     if (post) PostMessageA(window_, kFolderChangedMessage, 0, 0);
     const DWORD start = GetTickCount();
-    bool fired = false;
-    while (!fired) {
+    for (bool read = false; !read;) {
       DialogPump(window_);
       MSG msg;
       if (PeekMessageA(&msg, window_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-        fired = msg.wParam == kFollowTimer;
+        const int listed = listings_.count;
         DispatchMessageA(&msg);
+        read = msg.wParam == kFollowTimer && listings_.count != listed;
         continue;
       }
       if (GetTickCount() - start > kPatienceMs) {
-        Expect(false, "the window's reload timer did not fire");
+        Expect(false, "the window's follow timer did not read the folder");
         return "the window does not read the folder";
       }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER | QS_POSTMESSAGE);
     }
     ++failure_.reads;
-    retryDue_ = shadow_->FolderChanged() == FollowOutcome::kRetry;
+    // A retry is due only for the current save, held by another program or
+    // shorter than a party file, as the game leaves it while it saves; any
+    // other save held keeps its row until the next change or the player.
+    const int current = shadow_->currentSave();
+    const std::string name = current >= 0 ? shadow_->catalogue().fileNames[current] : "";
+    const Contents files = shadowFolder_.Read();
+    const auto file = files.find(name);
+    retryDue_ = file != files.end() && !file->second.folder &&
+                (held_.count(name) != 0 || file->second.bytes.size() < lay::kLayoutSize);
+    const bool retries = shadow_->FolderChanged() == FollowOutcome::kRetry;
+    Expect(retries == retryDue_, std::string("the second session's read ") +
+                                     (retries ? "asks for a retry" : "asks for no retry") +
+                                     ", the current save being " + (name.empty() ? "none" : name));
     if (!retryDue_) return "both read the folder";
+    CheckRetryWaits();
     ++failure_.held;
-    return "both read the folder and find a file held: a retry is due";
+    return "both read the folder and find " + name + " held or cut short: a retry is due";
+  }
+
+  // A retry comes once its period is over, not at the next quiet moment:
+  // a timer of the test's, set after the read for a quiet period, fires
+  // before the window reads the folder again. Every timer of the thread is
+  // handled meanwhile, in the order the system gives them.
+  void CheckRetryWaits() {
+    const int listed = listings_.count;
+    marked = false;
+    SetTimer(nullptr, 0, kTestQuietMs, &Mark);
+    const DWORD start = GetTickCount();
+    while (!marked && GetTickCount() - start < kPatienceMs) {
+      DialogPump(window_);
+      MSG msg;
+      if (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+        continue;
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER | QS_POSTMESSAGE);
+    }
+    Expect(marked, "the test's own timer did not fire");
+    Expect(listings_.count == listed, "the window read the folder " +
+                                          std::to_string(listings_.count - listed) +
+                                          " times more before its retry was due");
+  }
+
+  // The game's opens of every file: Yrrn holds none between its events and
+  // while its boxes are up; inside them, only the player's file.
+  void CheckGameOpens(const std::string& when) {
+    for (const std::string& refused : folder_.TakeRefused()) {
+      Expect(false, "the game could not open " + refused);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : shadowFolder_.Read()) {
+      if (!entry.second.folder && held_.count(entry.first) == 0) names.push_back(entry.first);
+    }
+    for (const std::string& refused : folder_.RefusedNow(names)) {
+      Expect(false, when + "the game could not open " + refused + ": Yrrn holds it");
+    }
   }
 
   // The window reads the folder by itself only when a retry is due.
@@ -975,6 +1244,12 @@ class Runner {
     } else {
       shadow_->ChooseMember(row);
     }
+    Note();
+  }
+
+  // The save a choice of row reads: the row's, or the current one's member.
+  void PlayerChooses(int listId, int row) {
+    if (row >= 0) PlayerFile(listId == IDC_LIST_SAVE ? row : shadow_->currentSave());
   }
 
   int Rows(int listId) const {
@@ -993,6 +1268,7 @@ class Runner {
                                 : std::string(list) + " row " + std::to_string(row));
     POINT at;
     if (!PointOf(Item(listId), row, at)) return "(no place to " + what + ")";
+    PlayerChooses(listId, row);
     ClickAt(window_, Item(listId), at, right);
     Choose(listId, row);
     return what;
@@ -1025,6 +1301,7 @@ class Runner {
                        (listId == IDC_LIST_SAVE ? "save" : "member") + " list";
     if (from < 0 || rows == 0) return "(" + what + ": no row to move from)";
     const int to = RowAfterKey(kMoveKeys[k], from, rows);
+    if (to != from) PlayerChooses(listId, to);
     PressKey(window_, list, kMoveKeys[k]);
     if (to != from) Choose(listId, to);
     return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
@@ -1040,8 +1317,16 @@ class Runner {
     }
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
-    TypeChars(window_, edit, text);
-    if (!taken.empty()) shadow_->SetText(field, taken.c_str());
+    // Each key the edit takes is an event: the first replaces the selected
+    // text, the others add to it.
+    std::string typed;
+    for (char c : text) {
+      TypeChars(window_, edit, std::string(1, c));
+      if (digitsOnly && (c < '0' || c > '9')) continue;
+      typed += c;
+      shadow_->SetText(field, typed.c_str());
+      Note();
+    }
     return "type " + Quote(text) + " into " + kFieldNames[static_cast<int>(field)] +
            (taken == text ? "" : " (taken: " + Quote(taken) + ")");
   }
@@ -1061,6 +1346,7 @@ class Runner {
       PressKey(window_, Item(kEditIds[f]), up ? VK_UP : VK_DOWN);
     }
     shadow_->Step(field, up ? 1 : -1);
+    Note();
     return std::string(click ? "click the " : "press ") + (up ? "up" : "down") +
            (click ? " half of the spin of " : " arrow in ") + kFieldNames[f];
   }
@@ -1075,6 +1361,7 @@ class Runner {
     const int row = b % count;
     SelectCombo(window_, id, row);
     shadow_->Pick(field, row);
+    Note();
     return "pick row " + std::to_string(row) + " of combo " + std::to_string(id);
   }
 
@@ -1093,6 +1380,8 @@ class Runner {
     const int to = RowAfterKey(kMoveKeys[k], from, count);
     PressKey(window_, Item(id), kMoveKeys[k]);
     shadow_->Pick(field, to);
+    // A key that moves nowhere changes no selection: the window hears nothing.
+    if (to != from) Note();
     return what + " (row " + std::to_string(from) + " to " + std::to_string(to) + ")";
   }
 
@@ -1292,10 +1581,13 @@ class Runner {
                                      Quote(want[c]));
       }
     }
-    // The row highlighted, and marked as hot, is the current row.
+    // The row highlighted, and marked as hot, is the current row. A member
+    // typed for stays current when the game's save has no one in its place
+    // now: then no row is highlighted.
     const int selected = static_cast<int>(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
     const int first = ListNext(list, LVNI_SELECTED);
-    Expect(selected == (current >= 0 ? 1 : 0) && (current < 0 || first == current),
+    const bool listed = current >= 0 && current < rows;
+    Expect(selected == (listed ? 1 : 0) && (!listed || first == current),
            when + "the " + name + " highlights " + std::to_string(selected) + " rows from row " +
                std::to_string(first) + ", the current row is " + std::to_string(current));
     const int hot = static_cast<int>(SendMessageA(list, LVM_GETHOTITEM, 0, 0));
@@ -1407,6 +1699,8 @@ class Runner {
   const Session& session_;
   SaveFolder& folder_;
   HeldInMemory shadowFolder_;
+  PlatformDirectoryLister platformLister_;
+  CountedListings listings_;
   ShadowPrompter prompter_;
   CSaveEditorDlg* dlg_ = nullptr;
   EditorSession* shadow_ = nullptr;
@@ -1418,6 +1712,7 @@ class Runner {
   std::string boxChange_;               // what changed while its box was up
   std::optional<Change> shadowChange_;  // the same, for the second session's box
   bool retryDue_ = false;               // the window's retry timer is set
+  bool wanted_ = false;                 // the step's events want the panels read
   bool closed_ = false;
 
   std::string problem_;
@@ -1443,16 +1738,20 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
   int faults = 0;
   Failure done;  // what the sessions did, summed
   for (int i = 0; i < sessions; ++i) {
-    // One session in four on real files through the real file and search.
-    const Session session = MakeSession(run.Seed(static_cast<unsigned long>(i)), i % 4 == 3, steps);
+    // One session in four on real files through the real file and search,
+    // by its seed, so that its replay is on real files too.
+    const unsigned seed = run.Seed(static_cast<unsigned long>(i));
+    const Session session = MakeSession(seed, seed % 4 == 0, steps);
     for (const Step& s : session.steps) {
       faults += s.kind >= Kind::kHold && s.kind <= Kind::kGameSaves ? 1 : 0;
     }
     const Failure failure = RunSession(session);
     done.reads += failure.reads;
     done.held += failure.held;
+    done.wanted += failure.wanted;
     done.inBox += failure.inBox;
     done.closed += failure.closed;
+    done.gameOpens += failure.gameOpens;
     if (!failure.failed()) continue;
     const auto fails = [&session](const std::vector<Step>& fewer) {
       Session smaller = session;
@@ -1482,10 +1781,11 @@ TEST(WindowModel, TheWindowShowsItsSessionAndPassesOnWhatThePlayerDid) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
       "window model: %d sessions of %d steps (%d faults in all; the folder read %d times, %d "
-      "finding a file held, %d changes while a box was up; %d sessions closed early), seeds %u "
-      "to %u, %.1f s\n",
-      sessions, steps, faults, done.reads, done.held, done.inBox, done.closed, first,
-      first + static_cast<unsigned>(sessions) - 1, seconds);
+      "finding the current save held or changing, %d after an event left panels behind their "
+      "file; %d changes while a box was up; %d sessions closed early; the game opened its saves "
+      "%d times beside Yrrn), seeds %u to %u, %.1f s\n",
+      sessions, steps, faults, done.reads, done.held, done.wanted, done.inBox, done.closed,
+      done.gameOpens, first, first + static_cast<unsigned>(sessions) - 1, seconds);
 }
 
 }  // namespace

@@ -6,14 +6,15 @@
 //   e2e_probe text ID      the control's text
 //   e2e_probe sel ID       the selected row of combo box ID (-1: none)
 //   e2e_probe box          the text of the editor's open message box
+//   e2e_probe answer ID    presses button ID (6 Yes, 7 No) of that box
 //   e2e_probe title        the editor's window title
 //   e2e_probe question     the question before a member write
 //   e2e_probe party FILE [--option value]...
 //                          writes a party file (testsupport/party_file.h)
 //
 // Rectangles print as "left top right bottom"; texts, read in UTF-16, as
-// UTF-8. Exit status 1 when the window, control or box is not there, 2 on
-// bad usage.
+// UTF-8. Exit status 1 when the window, control, box or button is not
+// there, 2 on bad usage.
 // The last three give the script the program's title, the tests' copy of
 // the question and the tests' party-file builder.
 #include <windows.h>
@@ -83,19 +84,33 @@ BOOL CALLBACK FindBox(HWND window, LPARAM context) {
   return FALSE;
 }
 
-int Box(HWND editor) {
+// The editor's open message box, or nullptr.
+HWND OpenBox(HWND editor) {
   BoxSearch search{0, nullptr};
   GetWindowThreadProcessId(editor, &search.processId);
   EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
-  if (search.box == nullptr) return 1;
-  std::printf("%s\n", Utf8(MessageBoxText(search.box)).c_str());
+  return search.box;
+}
+
+int Box(HWND editor) {
+  HWND box = OpenBox(editor);
+  if (box == nullptr) return 1;
+  std::printf("%s\n", Utf8(MessageBoxText(box)).c_str());
   return 0;
+}
+
+// As a click on the button: the box ends with its id.
+int Answer(HWND editor, int button) {
+  HWND box = OpenBox(editor);
+  if (box == nullptr || GetDlgItem(box, button) == nullptr) return 1;
+  return PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0) ? 0 : 1;
 }
 
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: e2e_probe rect|text|sel ID | row ID N | box | title | question | party FILE ...\n");
+      "usage: e2e_probe rect|text|sel ID | row ID N | box | answer ID | title | question | party "
+      "FILE ...\n");
   return 2;
 }
 
@@ -114,6 +129,7 @@ int main(int argc, char** argv) {
   if (editor == nullptr) return 1;
   if (command == "box") return Box(editor);
   if (argc < 3) return Usage();
+  if (command == "answer") return Answer(editor, std::atoi(argv[2]));
   const int id = std::atoi(argv[2]);
   HWND control = id == 0 ? editor : GetDlgItem(editor, id);
   if (control == nullptr) return 1;

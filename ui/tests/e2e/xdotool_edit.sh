@@ -20,6 +20,8 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" && pwd)
 source "$scripts/common.sh"
 # shellcheck source=scripts/lib/window.sh
 source "$scripts/lib/window.sh" || exit 1
+# shellcheck source=ui/tests/e2e/editor_input.sh
+source "$(dirname "${BASH_SOURCE[0]}")/editor_input.sh"
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
   echo "usage: $0 <Yrrn.exe> <e2e_probe.exe> [wine loader]" >&2
@@ -52,10 +54,6 @@ trap cleanup EXIT
 [ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
 [ -f "$exe" ] || fail "no $exe"
 [ -f "$probe_exe" ] || fail "no $probe_exe"
-
-# Code page 932 comes from the variables' names; only Wine gets them, where
-# bash would warn that the locale is not installed.
-run_wine() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$@"; }
 
 # The window title, the question and the party files come from the probe,
 # which has the program's title, the tests' copy of the question and the
@@ -114,27 +112,6 @@ expect_file() {
 
 # --- the window --------------------------------------------------------------
 
-probe() { run_wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
-
-# until_true <what> <command...>: polls the command for up to 15 s.
-until_true() {
-  local what=$1 deadline=$((SECONDS + 30))
-  shift
-  until "$@"; do
-    if ! kill -0 "$program" 2>/dev/null; then
-      local status=0
-      wait "$program" || status=$?
-      program=
-      fail "Yrrn.exe ended with status $status while waiting for $what"
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-
-has() { probe "$@" >/dev/null; }
-shows() { [ "$(probe text "$1")" = "$2" ]; }
-selects() { [ "$(probe sel "$1")" = "$2" ]; }
 wide() {
   local left top right bottom
   read -r left top right bottom <<<"$(probe rect 0)" || return 1
@@ -147,24 +124,6 @@ asks_undo() {
     '[party001.dat]'*'宜しいですか？') return 0 ;;
   esac
   return 1
-}
-
-click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
-
-# click_control <id>: a click at the middle of the control.
-click_control() {
-  local left top right bottom
-  read -r left top right bottom <<<"$(probe rect "$1")"
-  [ -n "$bottom" ] || fail "control $1 is not there"
-  click_at $(((left + right) / 2)) $(((top + bottom) / 2))
-}
-
-# click_row <list id> <row>: a click on the row's first column.
-click_row() {
-  local left top right bottom
-  read -r left top right bottom <<<"$(probe row "$1" "$2")"
-  [ -n "$bottom" ] || fail "list $1 has no row $2"
-  click_at $((left + 10)) $(((top + bottom) / 2))
 }
 
 (cd "$game" && exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$loader" "$exe") &
