@@ -806,9 +806,9 @@ void CALLBACK Mark(HWND, UINT, UINT_PTR id, DWORD) {
 class CountedListings final : public DirectoryLister {
  public:
   explicit CountedListings(DirectoryLister& inner) : inner_(inner) {}
-  void ForEachMatch(const char* pattern, Visitor& visitor) override {
+  ListResult ForEachMatch(const char* pattern, Visitor& visitor) override {
     ++count;
-    inner_.ForEachMatch(pattern, visitor);
+    return inner_.ForEachMatch(pattern, visitor);
   }
   int count = 0;
 
