@@ -154,7 +154,14 @@ const State kStates[] = {
      },
      [](HWND) { return MenuShown(); }, [](HWND) { EndMenu(); }},
     {"a move by the system menu's command", true, false,
-     [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_MOVE, 0); },
+     [](HWND window) {
+       // The move by the keys puts the pointer on the caption; it goes back,
+       // or windows opened later under it see it move.
+       POINT pointer = {};
+       GetCursorPos(&pointer);
+       SendMessageA(window, WM_SYSCOMMAND, SC_MOVE, 0);
+       SetCursorPos(pointer.x, pointer.y);
+     },
      [](HWND) { return MovingOrSizing(); },
      [](HWND window) { PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0); }},
     {"the save list's scroll bar dragged", true, false,
