@@ -609,9 +609,9 @@ bool EditorSession::Follow(const char* followed, unsigned overwrite, const char*
   const Outcome outcome = index < 0 ? Outcome::kMissing
                           : alone   ? ReadSave(file_, name, currentMember_, read)
                                     : ReadSave(shared_, name, currentMember_, read);
-  if (outcome == Outcome::kInUse || outcome == Outcome::kTooShort) {
-    // Held, or cut short while the game writes it: what is shown stays, and
-    // is read once quiet.
+  if (outcome == Outcome::kTooShort || Refusal(outcome)) {
+    // Held, refused as the write or undo before it was, or cut short while
+    // the game writes it: what is shown stays, and is read once quiet.
     currentSave_ = index;
     behind_ = true;
     return false;

@@ -2251,7 +2251,9 @@ class Trial {
     const bool sure = !folder_->fired();
     const Ids fails = FollowFailure(name, shared);
     // Cut short as the game writes it, it counts as held.
-    if (fails == Ids{kReadFailure.inUse} || (CutShort(name) && fails == Ids{kReadFailure.plain})) {
+    const bool refused = fails == Ids{kReadFailure.inUse} || fails == Ids{kReadFailure.readOnly} ||
+                         fails == Ids{kReadFailure.denied};
+    if (refused || (CutShort(name) && fails == Ids{kReadFailure.plain})) {
       if (save < 0) {
         problems_ << "  the targets ended, while " << Quote(name)
                   << " was only held at the read after it\n";
@@ -2310,7 +2312,9 @@ class Trial {
   Ids ReloadIds(const std::string& name, bool shared = false) {
     if (name.empty()) return {};
     Ids ids = FollowFailure(name, shared);
-    ids.erase(std::remove(ids.begin(), ids.end(), kReadFailure.inUse), ids.end());
+    for (const MessageId quiet : {kReadFailure.inUse, kReadFailure.readOnly, kReadFailure.denied}) {
+      ids.erase(std::remove(ids.begin(), ids.end(), quiet), ids.end());
+    }
     if (CutShort(name) && ids == Ids{kReadFailure.plain}) ids.clear();
     const int at = folder_->faultAt();
     if (at >= 0 && at > folder_->fault().lastWritingOpen()) ids.push_back(kReadFailure.plain);

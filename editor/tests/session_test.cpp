@@ -438,6 +438,13 @@ TEST_F(SessionTest, AWriteOrAnUndoKeepsTheOtherPanelsTyping) {
   EXPECT_EQ(session_.currentSave(), 0);
   EXPECT_STREQ(session_.Text(NumberField::kSearch), "8");
   EXPECT_STREQ(session_.Text(NumberField::kMoney), "2600");
+  // Marked read-only meanwhile: the same.
+  file_.FailOpens(OpenStatus::kReadOnly, true);
+  session_.Undo();
+  file_.FailOpens(OpenStatus::kOk);
+  EXPECT_EQ(boxes_.Take(), std::vector<MessageId>{MessageId::kCannotUndoReadOnly});
+  EXPECT_EQ(session_.currentSave(), 0);
+  EXPECT_STREQ(session_.Text(NumberField::kSearch), "8");
 }
 
 TEST_F(SessionTest, AnUndoLeavesTheFileAsItWasBeforeTheWrite) {
