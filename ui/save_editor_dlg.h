@@ -38,8 +38,9 @@ class CSaveEditorDlg : public CDialog, private Prompter, private FolderFollow::V
   int currentSaveRow() const { return m_session.currentSave(); }
   int currentMemberRow() const { return m_session.currentMember(); }
   bool extended() const { return m_session.extended(); }
-  // Off before DoModal: the window then never reads the folder by itself,
-  // for tests whose own account of the session cannot follow the folder.
+  // Off before DoModal: the window then watches nothing, for tests that
+  // bring the folder's changes themselves; it still reads the folder when
+  // the session wants its panels read, or a change is posted to it.
   void SetFolderWatch(bool watch) { m_bWatchFolder = watch; }
   // Shorter periods, for tests that bring the folder's changes themselves
   // many times over.
