@@ -51,6 +51,14 @@ bool IsFileFailure(Outcome outcome) {
   }
 }
 
+// The member panel's rows for a record (the stage's is left alone).
+void MemberRows(const MemberRecord& m, int rows[kPickFieldCount]) {
+  rows[static_cast<int>(PickField::kCharacter)] = CharacterRowForValue(m.character);
+  rows[static_cast<int>(PickField::kClass)] = ClassRowForValue(m.classIndex);
+  rows[static_cast<int>(PickField::kAttribute)] = AttributeRowForValue(m.attribute);
+  for (int k = 0; k < kSkillCount; ++k) rows[static_cast<int>(SkillPick(k))] = SkillRowOf(m, k);
+}
+
 // The file refused the mode while it stays as it was: the typing waits for
 // the player to mend the cause and write again.
 bool Refusal(Outcome outcome) {
@@ -77,9 +85,8 @@ void EditorSession::Rebuild() {
 
 // The rows listed again; unchanged files are not opened, readAnyway is.
 // False when the listing failed: the rows stay as they were.
-bool EditorSession::RefreshRows(const char* readAnyway, bool& held) {
+bool EditorSession::RefreshRows(const char* readAnyway) {
   const CatalogueRefresh refresh = RefreshCatalogue(shared_, directory_, catalogue_, readAnyway);
-  held = refresh.held;
   if (refresh.changed) ++saveListVersion_;
   listPending_ = !refresh.listed;
   return refresh.listed;
@@ -220,11 +227,13 @@ void EditorSession::WriteExtended() {
   SetNumber(NumberField::kJump, planned.jump);
   Message question;
   question.id = MessageId::kWriteQuestion;
-  if (!prompter_.Ask(question)) {
-    // A No to writing, not to the typing.
+  const auto giveBack = [&] {
     SetText(NumberField::kMemberLevel, level);
     SetText(NumberField::kMovement, movement);
     SetText(NumberField::kJump, jump);
+  };
+  if (!prompter_.Ask(question)) {
+    giveBack();  // a No to writing, not to the typing
     return Flush();
   }
 
@@ -234,12 +243,8 @@ void EditorSession::WriteExtended() {
   const Outcome written = ::WriteMember(recorder_, name, pos, input, roster_);
   // A new character renames its row: the read back finds the name it holds.
   if (std::strcmp(before, roster_.members[pos].name) != 0) ++memberListVersion_;
-  if (!Succeeded(written) && !recorder_.moved()) {
-    // Nothing went in: the typing comes back as typed.
-    SetText(NumberField::kMemberLevel, level);
-    SetText(NumberField::kMovement, movement);
-    SetText(NumberField::kJump, jump);
-  }
+  // Nothing went in: the typing comes back as typed.
+  if (!Succeeded(written) && !recorder_.moved()) giveBack();
   ReportWrite(name, written);
   RememberWrite(written);
   AfterWrite(name, written, kMemberPanel);
@@ -324,8 +329,7 @@ void EditorSession::Undo() {
   // The current save and member stay as they were, if they still exist; the
   // panel the undo wrote shows the file, typing elsewhere stays.
   if (currentSave_ < 0) {
-    bool held = false;
-    RefreshRows(name, held);
+    RefreshRows(name);
   } else {
     VocabularyRow current;
     CopyRow(current, FileName(currentSave_));
@@ -407,10 +411,9 @@ FollowOutcome EditorSession::FolderChanged() {
   VocabularyRow current = {};
   const bool hadSave = currentSave_ >= 0;
   if (hadSave) CopyRow(current, FileName(currentSave_));
-  bool held = false;
   // A save held that is not current keeps its row's stage until the next
   // change or the player's choice; it sets no retry.
-  if (!RefreshRows(nullptr, held)) return FollowOutcome::kRetry;
+  if (!RefreshRows(nullptr)) return FollowOutcome::kRetry;
   if (!hadSave) return FollowOutcome::kDone;
   // The current save is followed by its name: rows may have come or gone.
   currentSave_ = IndexOf(current);
@@ -582,10 +585,7 @@ void EditorSession::Take(int index, const SaveRead& read, unsigned overwrite) {
     shownHasNumber_[f] = true;
   }
   int rows[kPickFieldCount] = {};
-  rows[static_cast<int>(PickField::kCharacter)] = CharacterRowForValue(m.character);
-  rows[static_cast<int>(PickField::kClass)] = ClassRowForValue(m.classIndex);
-  rows[static_cast<int>(PickField::kAttribute)] = AttributeRowForValue(m.attribute);
-  for (int k = 0; k < kSkillCount; ++k) rows[static_cast<int>(SkillPick(k))] = SkillRowOf(m, k);
+  MemberRows(m, rows);
   for (int f = 0; f < kPickFieldCount; ++f) {
     if (f == stage) continue;
     if (!picked[f]) picks_[f] = rows[f];
@@ -599,8 +599,7 @@ void EditorSession::Take(int index, const SaveRead& read, unsigned overwrite) {
 bool EditorSession::Follow(const char* followed, unsigned overwrite, const char* readAnyway) {
   VocabularyRow name;
   CopyRow(name, followed);
-  bool held = false;
-  RefreshRows(readAnyway, held);
+  RefreshRows(readAnyway);
   const int index = IndexOf(name);
   SaveRead read;
   // Alone only the file just written or taken back; the current save
@@ -721,13 +720,14 @@ void EditorSession::SetNumber(NumberField field, std::int32_t value) {
 
 void EditorSession::ShowMember(int slot) {
   const MemberRecord& m = roster_.members[slot];
-  Pick(PickField::kCharacter, CharacterRowForValue(m.character));
-  Pick(PickField::kClass, ClassRowForValue(m.classIndex));
-  Pick(PickField::kAttribute, AttributeRowForValue(m.attribute));
+  int rows[kPickFieldCount] = {};
+  MemberRows(m, rows);
+  for (int f = 0; f < kPickFieldCount; ++f) {
+    if (f != static_cast<int>(PickField::kStage)) picks_[f] = rows[f];
+  }
   SetNumber(NumberField::kMemberLevel, m.level);
   SetNumber(NumberField::kMovement, m.movement);
   SetNumber(NumberField::kJump, m.jump);
-  for (int k = 0; k < kSkillCount; ++k) Pick(SkillPick(k), SkillRowOf(m, k));
   MarkShown(NumberField::kMemberLevel, NumberField::kJump);
 }
 

@@ -225,7 +225,7 @@ class EditorSession {
   void AfterWrite(const char* name, Outcome written, unsigned wrote);
   bool Follow(const char* followed, unsigned overwrite, const char* readAnyway);
   void ShowWritten(unsigned wrote);
-  bool RefreshRows(const char* readAnyway, bool& held);
+  bool RefreshRows(const char* readAnyway);
   void DropTargets();
   void DropMember();
   void ShowMember(int slot);

@@ -81,9 +81,9 @@ bool FolderFollow::PlayerIsBusy() const {
   if (session_.busy() || !::IsWindowEnabled(window_)) return true;
   // A menu (the caption's, by a right click too), a move or a size. Wine
   // sets only these two flags, so the menu's own loop is heard as well.
+  if (inMenuLoop_) return true;
   GUITHREADINFO gui = {};
   gui.cbSize = sizeof gui;
-  if (inMenuLoop_) return true;
   if (::GetGUIThreadInfo(::GetCurrentThreadId(), &gui) &&
       (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) !=
           0) {
